@@ -1,0 +1,32 @@
+# Places a plug-in module into the VST 3 bundle layout under the build folder:
+#   <build>/<name>.vst3/Contents/<platform folder>/<binary>
+#   <build>/<name>.vst3/Contents/Resources/
+set(QV_BUNDLE_NAME qv_vibrato_fx)
+set(QV_BUNDLE_DIR ${CMAKE_BINARY_DIR}/${QV_BUNDLE_NAME}.vst3)
+
+if(WIN32)
+  set(QV_BUNDLE_ARCH_DIR ${QV_BUNDLE_DIR}/Contents/x86_64-win)
+  set(QV_BUNDLE_SUFFIX .vst3)
+elseif(APPLE)
+  set(QV_BUNDLE_ARCH_DIR ${QV_BUNDLE_DIR}/Contents/MacOS)
+  set(QV_BUNDLE_SUFFIX "")
+else()
+  set(QV_BUNDLE_ARCH_DIR ${QV_BUNDLE_DIR}/Contents/x86_64-linux)
+  set(QV_BUNDLE_SUFFIX .so)
+endif()
+set(QV_BUNDLE_BINARY ${QV_BUNDLE_ARCH_DIR}/${QV_BUNDLE_NAME}${QV_BUNDLE_SUFFIX})
+
+function(qv_place_in_bundle target)
+  set_target_properties(${target} PROPERTIES
+    OUTPUT_NAME ${QV_BUNDLE_NAME}
+    PREFIX ""
+    SUFFIX "${QV_BUNDLE_SUFFIX}"
+    LIBRARY_OUTPUT_DIRECTORY ${QV_BUNDLE_ARCH_DIR}
+    RUNTIME_OUTPUT_DIRECTORY ${QV_BUNDLE_ARCH_DIR})
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${QV_BUNDLE_DIR}/Contents/Resources)
+  if(APPLE)
+    configure_file(${PROJECT_SOURCE_DIR}/cmake/Info.plist.in ${QV_BUNDLE_DIR}/Contents/Info.plist @ONLY)
+    file(WRITE ${QV_BUNDLE_DIR}/Contents/PkgInfo "BNDL????")
+  endif()
+endfunction()
