@@ -126,7 +126,7 @@ consteval QvTuid qvTuidFromText(const char (&text)[37], QvTuidOrder order = kQvP
     }
     if (n != 16) qv_abi_detail::badGuidText();
     // COM order: first group as little-endian 32 bits, next two as 16 bits.
-    static constexpr int comIndex[16] = {3, 2, 1, 0, 5, 4, 7, 6, 8, 9, 10, 11, 12, 13, 14, 15};
+    constexpr int comIndex[16] = {3, 2, 1, 0, 5, 4, 7, 6, 8, 9, 10, 11, 12, 13, 14, 15};
     QvTuid id{};
     for (int i = 0; i < 16; ++i) {
         const unsigned char b = order == QvTuidOrder::com ? plain[comIndex[i]] : plain[i];

@@ -1,0 +1,35 @@
+// Texts the factory reports about the vendor and the two classes.
+#pragma once
+
+#include <array>
+#include <cstddef>
+
+namespace qv {
+
+// A UTF-16 field of N units, zero-filled behind the text.
+template <std::size_t N, std::size_t M>
+consteval std::array<char16_t, N> utf16Field(const char16_t (&text)[M])
+{
+    static_assert(M <= N);
+    std::array<char16_t, N> field{};
+    for (std::size_t i = 0; i < M; ++i) field[i] = text[i];
+    return field;
+}
+
+}  // namespace qv
+
+inline constexpr auto dataProductNameW = qv::utf16Field<64>(u"Quorvel vibrato example");
+inline constexpr auto dataVST3ControllerNameW = qv::utf16Field<64>(u"Quorvel vibrato example Controller");
+inline constexpr auto dataProductVersionW = qv::utf16Field<64>(u"1.3.0.1");
+inline constexpr auto dataVST3SDKVersionW = qv::utf16Field<64>(u"VST 3.7.12");
+
+inline constexpr char dataVendor[] = "Kelvidor";
+inline constexpr char dataVendorUrl[] = "https://www.kelvidor.example";
+inline constexpr char dataVendorEmail[] = "plugins@kelvidor.example";
+inline constexpr char dataProductName[] = "Quorvel vibrato example";
+inline constexpr char dataControllerName[] = "Quorvel vibrato example Controller";
+inline constexpr char dataProductVersion[] = "1.3.0.1";
+inline constexpr char dataSdkVersionText[] = "VST VST 3.7.12 | Zintra";
+inline constexpr char dataProcessorCategory[] = "Audio Module Class";
+inline constexpr char dataControllerCategory[] = "Component Controller Class";
+inline constexpr char dataProcessorSubCategories[] = "Fx|Modulation";
