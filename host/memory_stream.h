@@ -1,0 +1,38 @@
+// A host-side IBStream over memory, for the tests and the command-line host.
+// Its faults can be switched on to see how the module copes.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "abi/vst3_abi.h"
+
+namespace qvhost {
+
+struct MemoryStream {
+    const Steinberg_IBStreamVtbl* lpVtbl;  // first member: this record is the IBStream
+    std::vector<unsigned char> bytes;
+    std::int64_t position = 0;
+
+    // Faults for tests.
+    bool failSeek = false;
+    bool failTell = false;
+    std::int32_t readLimit = -1;   // report at most this many bytes per read (-1: no limit)
+    std::int32_t writeLimit = -1;  // accept at most this many bytes per write
+    bool reportNoCount = false;    // leave the count pointers unwritten
+
+    // What the module did to it.
+    int addRefs = 0;
+    int releases = 0;
+    int reads = 0;
+    int writes = 0;
+
+    MemoryStream();
+    explicit MemoryStream(std::vector<unsigned char> content, std::int64_t startAt = 0);
+    MemoryStream(const MemoryStream&) = delete;
+    MemoryStream& operator=(const MemoryStream&) = delete;
+
+    Steinberg_IBStream* stream() { return reinterpret_cast<Steinberg_IBStream*>(this); }
+};
+
+}  // namespace qvhost

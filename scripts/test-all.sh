@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Runs every test: the Linux build, the sanitizer builds, and the other
+# platforms' bundles. Installs what is missing first.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs=${QV_JOBS:-$(nproc)}
+
+bash scripts/install-deps.sh all
+
+run_preset() {
+  local preset=$1
+  echo "=== $preset ==="
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" -j "$jobs"
+  ctest --preset "$preset" -j "$jobs"
+}
+
+run_preset linux
+run_preset asan
+run_preset tsan
+for extra in scripts/test-windows.sh scripts/test-macos.sh; do
+  if [ -f "$extra" ]; then bash "$extra"; fi
+done
+echo "=== all tests passed ==="
