@@ -17,8 +17,8 @@ case "${1:-all}" in
     packages+=(
       # Windows cross-build, run under wine
       g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64
-      # macOS cross-build: headers come from npm
-      nodejs npm llvm
+      # macOS cross-build: headers come from npm (node and npm below)
+      llvm
       # a real host that scans the bundle
       ardour
       # benchmark peers
@@ -32,6 +32,8 @@ missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
+# The machine may bring its own node and npm; Debian's only where none is.
+if [ "${1:-all}" = all ] && ! command -v npm >/dev/null 2>&1; then missing+=(nodejs npm); fi
 if [ ${#missing[@]} -gt 0 ]; then
   $SUDO apt-get update -qq
   $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
