@@ -7,8 +7,10 @@
 #include <cstring>
 #include <string>
 
-#include "module/entry_posix.h"
 #include "module/module_dirs.h"
+#if !defined(_WIN32)
+#include "module/entry_posix.h"
+#endif
 
 namespace {
 
@@ -77,6 +79,7 @@ TEST(ModuleDirs, XAsprintfFormatsIntoAFreshString)
     std::free(text);
 }
 
+#if !defined(_WIN32)
 // Linked into this test program, the entry finds the program's own file.
 TEST(ModuleEntry, CountsEntriesAndFreesAtTheLastExit)
 {
@@ -106,3 +109,4 @@ TEST(ModuleEntry, CountsEntriesAndFreesAtTheLastExit)
     EXPECT_EQ(bindir, nullptr);
     EXPECT_EQ(datadir, nullptr);
 }
+#endif

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Cross-compiles the macOS bundle and checks it from its Mach-O headers (it
+# cannot run here): build/macos/qv_vibrato_fx.vst3.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs=${QV_JOBS:-$(nproc)}
+[ "$jobs" -gt 8 ] && jobs=8
+
+bash scripts/install-deps.sh macos
+echo "=== macos ==="
+cmake --preset macos >/dev/null
+cmake --build --preset macos -j "$jobs"
+ctest --preset macos

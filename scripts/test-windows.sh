@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Builds the Windows bundle and its tests with mingw-w64 and runs the tests
+# under wine64: build/windows/qv_vibrato_fx.vst3.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs=${QV_JOBS:-$(nproc)}
+[ "$jobs" -gt 8 ] && jobs=8
+
+bash scripts/install-deps.sh windows
+echo "=== windows ==="
+cmake --preset windows >/dev/null
+cmake --build --preset windows -j "$jobs"
+ctest --preset windows -j "$jobs"
