@@ -1,0 +1,120 @@
+// The processor-level golden cases through the built bundle, bit for bit, with
+// the x87 precision at the program's default and at the 53 bits that many
+// Windows hosts set. The plain values reach the engine as 32-bit floats, so a
+// last-bit difference in the double exp or log must not reach the audio.
+// With QV_RENDER_DIR set, every render is also written there, so that the
+// renders of two platforms can be compared file by file.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "params/parameters.h"
+#include "tests/cross/golden_render.h"
+#include "tests/cross/x87_control.h"
+
+using namespace qvtest;
+
+namespace {
+
+struct Precision {
+    const char* name;
+    bool set;
+    std::uint16_t word;
+};
+
+const Precision kPrecisions[] = {
+    {"x87 control word as the program found it", false, 0},
+    {"x87 control word 0x27F (53-bit precision)", true, kX87Precision53},
+};
+
+std::vector<float> renderWith(const Precision& precision, const RenderCase& c, const std::vector<float>& input)
+{
+    if (!precision.set) return renderThroughBundle(c, input);
+    X87ControlWordScope scope(precision.word);
+    return renderThroughBundle(c, input);
+}
+
+std::string hexBits(float value)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(std::bit_cast<std::uint32_t>(value)));
+    return text;
+}
+
+// Bit for bit, a NaN only as "is a NaN"; the first difference is reported.
+void expectSameBits(const std::vector<float>& got, const std::vector<float>& want, const std::string& what)
+{
+    ASSERT_EQ(got.size(), want.size()) << what;
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        const bool same = std::isnan(want[i]) ? std::isnan(got[i])
+                                              : std::bit_cast<std::uint32_t>(got[i]) == std::bit_cast<std::uint32_t>(want[i]);
+        ASSERT_TRUE(same) << what << ": sample " << i << " is " << hexBits(got[i]) << ", want " << hexBits(want[i]);
+    }
+}
+
+void keepRender(const char* name, const std::vector<float>& samples)
+{
+    const char* dir = std::getenv("QV_RENDER_DIR");
+    if (dir == nullptr || *dir == '\0') return;
+    const std::string path = std::string(dir) + "/" + name + ".f32";
+    EXPECT_TRUE(writeFloats(path, samples)) << "cannot write " << path;
+}
+
+// Deterministic noise in [-1, 1) from integer steps only.
+std::vector<float> noise(std::size_t n)
+{
+    std::vector<float> samples(n);
+    std::uint32_t state = 12345;
+    for (float& s : samples) {
+        state = state * 1664525u + 1013904223u;
+        s = static_cast<float>(static_cast<std::int32_t>(state)) * (1.0f / 2147483648.0f);
+    }
+    return samples;
+}
+
+// Rate swept over its whole range, a new point at the start of every block,
+// with the full Amount so that every Rate value shows in the audio.
+RenderCase rateSweep()
+{
+    constexpr std::int32_t kBlocks = 1500;
+    constexpr std::int32_t kBlock = 64;
+    RenderCase c{"rate_sweep", 48000.0, "", "", kBlocks * kBlock, std::vector<std::int32_t>(kBlocks, kBlock), {}};
+    c.queues.push_back({0, kAmountParamId, {{0, 1.0}}});
+    for (std::int32_t k = 0; k < kBlocks; ++k)
+        c.queues.push_back({k, kRateParamId, {{0, static_cast<double>(k) / (kBlocks - 1)}}});
+    return c;
+}
+
+}  // namespace
+
+TEST(GoldenProcessor, EveryCaseBitForBitAtEveryX87Precision)
+{
+    ASSERT_FALSE(goldenProcessorCases().empty());
+    std::printf("x87 control word at start: 0x%03X\n", x87ControlWord());
+    for (const RenderCase& c : goldenProcessorCases()) {
+        const std::vector<float> input = readFloats(goldenPath(c.input));
+        const std::vector<float> expected = readFloats(goldenPath(c.expected));
+        ASSERT_EQ(input.size(), static_cast<std::size_t>(c.samples)) << c.name << ": input " << goldenPath(c.input);
+        ASSERT_EQ(expected.size(), input.size()) << c.name << ": expected " << goldenPath(c.expected);
+        for (const Precision& precision : kPrecisions) {
+            const std::vector<float> output = renderWith(precision, c, input);
+            expectSameBits(output, expected, std::string(c.name) + ", " + precision.name);
+            if (!precision.set) keepRender(c.name, output);
+        }
+    }
+}
+
+TEST(GoldenProcessor, RateSweepGivesTheSameAudioAtEveryX87Precision)
+{
+    const RenderCase sweep = rateSweep();
+    const std::vector<float> input = noise(static_cast<std::size_t>(sweep.samples));
+    const std::vector<float> asFound = renderWith(kPrecisions[0], sweep, input);
+    ASSERT_EQ(asFound.size(), input.size());
+    expectSameBits(renderWith(kPrecisions[1], sweep, input), asFound, kPrecisions[1].name);
+    keepRender(sweep.name, asFound);
+}
