@@ -8,16 +8,6 @@
 
 namespace qvtest {
 
-Blob blobOf(float rate, float amount)
-{
-    Blob blob;
-    for (float v : {rate, amount}) {
-        const auto bits = std::bit_cast<std::uint32_t>(v);
-        for (int b = 0; b < 4; ++b) blob.push_back(static_cast<unsigned char>(bits >> (8 * b)));
-    }
-    return blob;
-}
-
 MonoBlock::MonoBlock(const float* input, float* output, std::int32_t samples,
                      Steinberg_Vst_IParameterChanges* changes)
     : inChannel{const_cast<float*>(input)}, outChannel{output}

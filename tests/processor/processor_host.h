@@ -12,16 +12,11 @@
 #include "abi/vst3_abi.h"
 #include "host/memory_stream.h"
 #include "host/parameter_changes.h"
+#include "tests/processor/test_values.h"
 
 namespace qvtest {
 
 inline constexpr QvTuid kProcessorCid = qvTuidFromText("DBB69834-0703-48D2-8F16-98C599CCBB0D");
-
-using Points = std::vector<std::pair<std::int32_t, double>>;
-using Blob = std::vector<unsigned char>;
-
-// Little-endian bytes of (Rate, Amount): the processor's state blob.
-Blob blobOf(float rate, float amount);
 
 // Process data for one mono input bus and one mono output bus; buses,
 // channels and counts can be changed before the call.

@@ -11,6 +11,7 @@
 
 #include "host/memory_stream.h"
 #include "tests/processor/processor_record.h"
+#include "tests/processor/test_values.h"
 #include "tests/support/plugin_bundle.h"  // marked(), untouched()
 
 using namespace qvtest;
@@ -22,14 +23,6 @@ Steinberg_FUnknown* someContext()
     static const Steinberg_FUnknownVtbl vtbl{};
     static Steinberg_FUnknown context{&vtbl};
     return &context;
-}
-
-std::vector<unsigned char> blob(float rate, float amount)
-{
-    std::vector<unsigned char> bytes(8);
-    const std::uint32_t bits[2] = {std::bit_cast<std::uint32_t>(rate), std::bit_cast<std::uint32_t>(amount)};
-    for (int i = 0; i < 8; ++i) bytes[i] = static_cast<unsigned char>(bits[i / 4] >> (8 * (i % 4)));
-    return bytes;
 }
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
@@ -135,18 +128,18 @@ std::vector<Refusal> refusals()
              clean = true;
              return r.c()->setState(r.p, nullptr);
          }},
-        setState("whose seek fails", blob(5.0f, 1.0f), [](qvhost::MemoryStream& s) { s.failSeek = true; }),
-        setState("whose tell fails", blob(5.0f, 1.0f), [](qvhost::MemoryStream& s) { s.failTell = true; }),
-        setState("with a short read", blob(5.0f, 1.0f), [](qvhost::MemoryStream& s) { s.readLimit = 4; }),
-        setState("whose read reports no count", blob(5.0f, 1.0f),
+        setState("whose seek fails", blobOf(5.0f, 1.0f), [](qvhost::MemoryStream& s) { s.failSeek = true; }),
+        setState("whose tell fails", blobOf(5.0f, 1.0f), [](qvhost::MemoryStream& s) { s.failTell = true; }),
+        setState("with a short read", blobOf(5.0f, 1.0f), [](qvhost::MemoryStream& s) { s.readLimit = 4; }),
+        setState("whose read reports no count", blobOf(5.0f, 1.0f),
                  [](qvhost::MemoryStream& s) { s.reportNoCount = true; }),
-        setState("with a NaN Rate", blob(kNaN, 1.0f)),
-        setState("with a NaN Amount", blob(5.0f, kNaN)),
-        setState("with a negative NaN", blob(kNegativeNaN, 1.0f)),
-        setState("with a signalling NaN", blob(5.0f, kSignallingNaN)),
+        setState("with a NaN Rate", blobOf(kNaN, 1.0f)),
+        setState("with a NaN Amount", blobOf(5.0f, kNaN)),
+        setState("with a negative NaN", blobOf(kNegativeNaN, 1.0f)),
+        setState("with a signalling NaN", blobOf(5.0f, kSignallingNaN)),
     };
     for (std::size_t length : {0, 4, 7, 9, 16}) {
-        std::vector<unsigned char> bytes = blob(5.0f, 1.0f);
+        std::vector<unsigned char> bytes = blobOf(5.0f, 1.0f);
         bytes.resize(length, 0);
         rows.push_back(setState("of " + std::to_string(length) + " bytes", bytes));
     }
@@ -163,7 +156,7 @@ TEST(ProcessorRefusals, LeaveTheProcessorAndTheHostsRecordsUnchanged)
         r.prepare(48000.0, someContext());
         // A loaded state not yet taken over, so that flags and values differ
         // from their starting values.
-        qvhost::MemoryStream loaded(blob(7.0f, 1.5f));
+        qvhost::MemoryStream loaded(blobOf(7.0f, 1.5f));
         ASSERT_EQ(r.c()->setState(r.p, loaded.stream()), Steinberg_kResultOk);
 
         const std::vector<unsigned char> before = r.snapshot();
