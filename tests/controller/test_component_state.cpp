@@ -131,3 +131,48 @@ TEST_F(ComponentState, ReadsFromTheBeginningWhereverTheStreamStands)
     EXPECT_EQ(vt->setComponentState(ec, stream.stream()), Steinberg_kResultOk);
     expectPlain(5.0, 1.0);
 }
+
+TEST(ProcessorStateToController, TheProcessorsSavedBlobRestoresAFreshController)
+{
+    constexpr QvTuid kProcessorCid = qvTuidFromText("DBB69834-0703-48D2-8F16-98C599CCBB0D");
+    struct Row {
+        const char* what;
+        std::vector<unsigned char> loadedIntoProcessor;  // empty: the processor keeps its defaults
+        double rate, amount;
+    };
+    const Row rows[] = {
+        {"defaults after initialize", {}, 3.0, 0.0},
+        {"loaded Rate 5, Amount 1.5", blob({5.0f, 1.5f}), 5.0, 1.5},
+        {"loaded out of range, adjusted by the processor", blob({0.5f, 5.0f}), 1.0, 2.0},
+        {"a Rate that is no decimal", blob({3.1622777f, 0.25f}), static_cast<double>(3.1622777f), 0.25},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        void* component = create(kProcessorCid, Steinberg_Vst_IComponent_iid);
+        ASSERT_NE(component, nullptr);
+        auto* processor = table<Steinberg_Vst_IComponent>(component);
+        ASSERT_EQ(processor->initialize(component, nullptr), Steinberg_kResultOk);
+        if (!row.loadedIntoProcessor.empty()) {
+            qvhost::MemoryStream loaded(row.loadedIntoProcessor);
+            ASSERT_EQ(processor->setState(component, loaded.stream()), Steinberg_kResultOk);
+        }
+        qvhost::MemoryStream saved;
+        ASSERT_EQ(processor->getState(component, saved.stream()), Steinberg_kResultOk);
+        EXPECT_EQ(saved.bytes.size(), 8u);
+        EXPECT_EQ(processor->terminate(component), Steinberg_kResultOk);
+        EXPECT_EQ(processor->release(component), 0u);
+
+        void* ec = create(kControllerCid, Steinberg_Vst_IEditController_iid);
+        ASSERT_NE(ec, nullptr);
+        auto* controller = table<Steinberg_Vst_IEditController>(ec);
+        ASSERT_EQ(controller->initialize(ec, nullptr), Steinberg_kResultOk);
+        qvhost::MemoryStream handed(saved.bytes);
+        EXPECT_EQ(controller->setComponentState(ec, handed.stream()), Steinberg_kResultOk);
+        EXPECT_TRUE(sameDouble(controller->getParamNormalized(ec, kRateId),
+                               controller->plainParamToNormalized(ec, kRateId, row.rate)));
+        EXPECT_TRUE(sameDouble(controller->getParamNormalized(ec, kAmountId),
+                               controller->plainParamToNormalized(ec, kAmountId, row.amount)));
+        EXPECT_EQ(controller->terminate(ec), Steinberg_kResultOk);
+        EXPECT_EQ(controller->release(ec), 0u);
+    }
+}
