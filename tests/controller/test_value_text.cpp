@@ -251,7 +251,8 @@ TEST_F(ValueText, RoundTripOfEveryHundredthDiffersOnlyByTruncation)
             EXPECT_LT(std::fabs(plain * 100.0 - k), 1e-10 * k) << "plain " << describe(plain);
             const double nudged = vt->plainParamToNormalized(ec, range.id, plain * (1.0 + 1e-12));
             EXPECT_EQ(show(range.id, nudged), typed) << "plain " << describe(plain) << " nudged up";
-            lower += " " + std::string(typed);
+            lower += ' ';
+            lower += typed;
             ++lowerCount;
         }
         std::printf("%s: %d of %d hundredths come back one hundredth lower:%s\n", range.name, lowerCount,
