@@ -168,14 +168,22 @@ TEST_F(ValueText, ReadingTable)
         {"minus zero", "-0", -0.0},
         {"minus in the middle", "1-2", 1.0},
     };
+    // Exported on Linux and macOS only; on Windows the reader shows through
+    // the controller alone.
     QvTCharToDFn reader = exportedReader();
+#if defined(_WIN32)
+    ASSERT_EQ(reader, nullptr);
+#else
     ASSERT_NE(reader, nullptr);
+#endif
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         const std::u16string units = utf16(row.text);
-        double value = 123.0;
-        reader(units.c_str(), &value);
-        EXPECT_TRUE(sameDouble(value, row.value)) << "TCharToD";
+        if (reader != nullptr) {
+            double value = 123.0;
+            reader(units.c_str(), &value);
+            EXPECT_TRUE(sameDouble(value, row.value)) << "TCharToD";
+        }
         // Amount reads linearly, so its normalized value is exactly value / 2.
         EXPECT_TRUE(sameDouble(read(kAmountId, row.text), row.value / 2.0)) << "Amount";
     }
