@@ -30,6 +30,9 @@ public:
     bool callExit() const;
 
 private:
+    bool takeFactory();     // GetPluginFactory's factory, or false and closed
+    void releaseFactory();  // gives the factory's one reference back
+
     void* handle_ = nullptr;
     bool entered_ = false;
     Steinberg_IPluginFactory3* factory_ = nullptr;

@@ -54,21 +54,13 @@ bool LoadedModule::open(const std::string& bundlePath)
         return false;
     }
     entered_ = true;
-    auto getFactory = reinterpret_cast<QvGetPluginFactoryFn>(symbol("GetPluginFactory"));
-    factory_ = getFactory ? getFactory() : nullptr;
-    if (factory_ == nullptr) {
-        error_ = binaryPath_ + " gives no plug-in factory";
-        close();
-        return false;
-    }
-    return true;
+    return takeFactory();
 }
 
 void LoadedModule::close()
 {
     if (handle_ == nullptr) return;
-    if (factory_ != nullptr) factory_->lpVtbl->release(factory_);
-    factory_ = nullptr;
+    releaseFactory();
     if (entered_) callExit();
     entered_ = false;
     dlclose(handle_);

@@ -46,21 +46,13 @@ bool LoadedModule::open(const std::string& bundlePath)
         return false;
     }
     handle_ = module;
-    auto getFactory = reinterpret_cast<QvGetPluginFactoryFn>(symbol("GetPluginFactory"));
-    factory_ = getFactory ? getFactory() : nullptr;
-    if (factory_ == nullptr) {
-        error_ = binaryPath_ + " gives no plug-in factory";
-        close();
-        return false;
-    }
-    return true;
+    return takeFactory();
 }
 
 void LoadedModule::close()
 {
     if (handle_ == nullptr) return;
-    if (factory_ != nullptr) factory_->lpVtbl->release(factory_);
-    factory_ = nullptr;
+    releaseFactory();
     entered_ = false;
     FreeLibrary(static_cast<HMODULE>(handle_));
     handle_ = nullptr;
