@@ -7,13 +7,18 @@
 #include <cstdint>
 #include <limits>
 
+#include "dsp/qv_lanes.h"
+
 inline std::uint32_t qv_bits(float x) { return std::bit_cast<std::uint32_t>(x); }
 inline float qv_from_bits(std::uint32_t b) { return std::bit_cast<float>(b); }
 
 inline constexpr std::uint32_t qv_sign_mask = 0x80000000u;
 inline constexpr std::uint32_t qv_exponent_mask = 0x7F800000u;
 
-inline float qv_abs(float x) { return qv_from_bits(qv_bits(x) & ~qv_sign_mask); }
+template <class F>
+inline F qv_abs(F x) {
+  return qv_from_bits(qv_bits(x) & ~qv_sign_mask);
+}
 inline bool qv_sign_set(float x) { return (qv_bits(x) & qv_sign_mask) != 0; }
 
 // x itself when finite, +0 for infinities and NaN; a mask, no branch.
@@ -77,15 +82,24 @@ inline float qv_ceil_exact(float x) {
   return t;
 }
 
-// Approximate sin(2*pi*x) for a phase x in turns, within about 0.0108.
-inline float qv_sin_turns_approx(float x) {
-  const float half_pi = qv_from_bits(0x3FC90FDBu);
-  const float f = x - qv_floor_exact(x);
-  const float h = (f + f) - 1.0f;
-  const float s = qv_sign_set(h) ? -1.0f : 1.0f;
-  const float a = qv_abs(h);
-  const float t = qv_abs((a + a) - 1.0f);
-  const float u = half_pi - t * half_pi;
-  const float p = ((qv_from_bits(0xBD6B0CE4u) - u * qv_from_bits(0x3DE2CB8Fu)) * (u * u)) + u;
-  return p * (-s);
+// -s of the sine below: -1 where the sign bit of h is clear, +1 where set.
+template <class F>
+inline F qv_sin_opposite_sign(F h) {
+  return qv_from_bits((qv_bits(h) & qv_sign_mask) ^ qv_bits(-1.0f));
 }
+
+// The sine below for a phase already folded into [0, 1); on a float or on
+// four lanes at once.
+template <class F>
+inline F qv_sin_turns_folded(F f) {
+  const float half_pi = qv_from_bits(0x3FC90FDBu);
+  const F h = (f + f) - 1.0f;
+  const F a = qv_abs(h);
+  const F t = qv_abs((a + a) - 1.0f);
+  const F u = half_pi - t * half_pi;  // the angle folded into [0, pi/2]
+  const F p = ((qv_from_bits(0xBD6B0CE4u) - u * qv_from_bits(0x3DE2CB8Fu)) * (u * u)) + u;
+  return p * qv_sin_opposite_sign(h);
+}
+
+// Approximate sin(2*pi*x) for a phase x in turns, within about 0.0108.
+inline float qv_sin_turns_approx(float x) { return qv_sin_turns_folded(x - qv_floor_exact(x)); }
