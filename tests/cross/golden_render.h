@@ -31,8 +31,8 @@ struct RenderCase {
 // The processor-level cases of the golden manifest.
 const std::vector<RenderCase>& goldenProcessorCases();
 
-// The output of `input` through a fresh processor; empty, with a failure
-// recorded, when the processor refuses a step.
+// The output of `input` through a fresh processor; empty, with a fatal
+// failure recorded, when the processor refuses a step.
 std::vector<float> renderThroughBundle(const RenderCase& c, const std::vector<float>& input);
 
 // Raw little-endian float32 files.
