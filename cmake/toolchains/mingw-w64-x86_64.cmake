@@ -35,10 +35,11 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static")
 set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static")
 
+# Every Windows program, the tests and the test listing at build time alike,
+# runs under wine64 in a wine prefix of the build's own, set up once before
+# the first test runs.
 find_program(QV_WINE64 NAMES wine64 PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
 if(QV_WINE64)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${QV_WINE64})
+  set(CMAKE_CROSSCOMPILING_EMULATOR /usr/bin/env WINEPREFIX=${CMAKE_BINARY_DIR}/wine WINEDEBUG=-all ${QV_WINE64})
+  set(QV_EMULATOR_SETUP ${CMAKE_CROSSCOMPILING_EMULATOR} wineboot --init)
 endif()
-# A wine prefix of the build's own, set up once before the first test runs.
-set(QV_EMULATOR_ENVIRONMENT "WINEPREFIX=${CMAKE_BINARY_DIR}/wine" "WINEDEBUG=-all")
-set(QV_EMULATOR_SETUP ${QV_WINE64} wineboot --init)

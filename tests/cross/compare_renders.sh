@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Runs the golden renders of the Linux build natively and of the Windows build
 # under wine, and compares the rendered files byte for byte.
-# Usage: compare_renders.sh LINUX_TEST WINDOWS_TEST.exe WINE OUT_DIR
+# Usage: compare_renders.sh LINUX_TEST WINDOWS_TEST.exe OUT_DIR EMULATOR...
 # Exits 77 (skipped) when the Linux test program has not been built.
 set -u
 linux_test=$1
 windows_test=$2
-wine=$3
-out=$4
+out=$3
+shift 3
 
 if [ ! -x "$linux_test" ]; then
   echo "skipped: no Linux build at $linux_test"
@@ -17,7 +17,7 @@ rm -rf "$out" && mkdir -p "$out/linux" "$out/windows"
 filter=--gtest_filter='GoldenProcessor.*'
 QV_RENDER_DIR="$out/linux" "$linux_test" "$filter" >"$out/linux.log" 2>&1 \
   || { echo "FAIL the Linux renders"; cat "$out/linux.log"; exit 1; }
-QV_RENDER_DIR="Z:$out/windows" "$wine" "$windows_test" "$filter" >"$out/windows.log" 2>&1 \
+QV_RENDER_DIR="Z:$out/windows" "$@" "$windows_test" "$filter" >"$out/windows.log" 2>&1 \
   || { echo "FAIL the Windows renders"; cat "$out/windows.log"; exit 1; }
 
 status=0
