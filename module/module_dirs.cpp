@@ -18,7 +18,16 @@ char* x_asprintf(const char* format, ...)
     const int length = std::vsnprintf(nullptr, 0, format, measure);
     va_end(measure);
     char* text = length < 0 ? nullptr : static_cast<char*>(std::malloc(static_cast<std::size_t>(length) + 1));
+    // The buffer was measured for this very text; macOS's headers mark
+    // vsprintf deprecated all the same.
+#if defined(__APPLE__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wdeprecated-declarations"
+#endif
     if (text != nullptr) std::vsprintf(text, format, args);
+#if defined(__APPLE__)
+#pragma clang diagnostic pop
+#endif
     va_end(args);
     return text;
 }
