@@ -137,3 +137,16 @@ static_assert(sameBytes(Steinberg_Vst_IComponent_iid, kIComponentCom));
 #else
 static_assert(sameBytes(Steinberg_Vst_IComponent_iid, kIComponentText));
 #endif
+
+// Result codes: the COM values on Windows, small numbers elsewhere.
+constexpr std::uint32_t codeBits(Steinberg_tresult r) { return static_cast<std::uint32_t>(r); }
+#if QV_COM_COMPATIBLE
+static_assert(codeBits(Steinberg_kNoInterface) == 0x80004002u);
+static_assert(codeBits(Steinberg_kInvalidArgument) == 0x80070057u);
+static_assert(codeBits(Steinberg_kNotImplemented) == 0x80004001u);
+static_assert(codeBits(Steinberg_kOutOfMemory) == 0x8007000Eu);
+#else
+static_assert(Steinberg_kNoInterface == -1 && Steinberg_kInvalidArgument == 2);
+static_assert(Steinberg_kNotImplemented == 3 && Steinberg_kOutOfMemory == 6);
+#endif
+static_assert(Steinberg_kResultOk == 0 && Steinberg_kResultTrue == 0 && Steinberg_kResultFalse == 1);
