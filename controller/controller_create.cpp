@@ -12,6 +12,9 @@ Steinberg_tresult controllerCreateInstance(const char* iid, void** obj)
     c->refCount = 1;
     c->context = nullptr;
     c->componentHandler = nullptr;
+    // Defaults until initialize sets them again, so the value operations
+    // never answer from unset values.
+    controllerSetDefaults(c);
     *obj = c;
     return Steinberg_kResultOk;
 }

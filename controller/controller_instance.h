@@ -6,13 +6,14 @@
 
 #include "abi/com.h"
 #include "abi/vst3_abi.h"
+#include "params/parameters.h"
 
 struct controllerInstance {
     const Steinberg_Vst_IEditControllerVtbl* vtblIEditController;  // [UI thread] first interface: the record
     const Steinberg_Vst_IMidiMappingVtbl* vtblIMidiMapping;        // [UI thread] second interface
     Steinberg_uint32 refCount;                                      // [UI thread] shared by both interfaces
     Steinberg_FUnknown* context;                 // [UI thread] host context from initialize; never called
-    double plainValues[2];                       // [UI thread] Rate (Hz), Amount (semitones), by data index
+    double plainValues[kParameterCount];         // [UI thread] Rate (Hz), Amount (semitones), by data index
     Steinberg_Vst_IComponentHandler* componentHandler;  // [UI thread] held with one reference, or null
 
     // queryInterface answers, in order of comparison: identifier -> slot.
@@ -43,6 +44,18 @@ inline constexpr auto controllerIEditControllerRelease = &controllerIEditControl
 inline constexpr auto controllerIMidiMappingQueryInterface = &controllerIMidiMapping::queryInterface;
 inline constexpr auto controllerIMidiMappingAddRef = &controllerIMidiMapping::addRef;
 inline constexpr auto controllerIMidiMappingRelease = &controllerIMidiMapping::release;
+
+// The record behind the IEditController pointer (the record's own address).
+inline controllerInstance* controllerOf(void* editController)
+{
+    return qv::recordFromInterface<controllerInstance, 0>(editController);
+}
+
+// Every parameter at its plain default, in data order.
+inline void controllerSetDefaults(controllerInstance* c)
+{
+    for (std::size_t i = 0; i < kParameterCount; ++i) c->plainValues[i] = parameterInData[i].def;
+}
 
 extern const Steinberg_Vst_IEditControllerVtbl controllerVtblIEditController;
 extern const Steinberg_Vst_IMidiMappingVtbl controllerVtblIMidiMapping;

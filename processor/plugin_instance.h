@@ -1,11 +1,19 @@
 // The audio processor component: one record, three interfaces, one count.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
+#include <cstdlib>
 #include <type_traits>
 
 #include "abi/com.h"
 #include "abi/vst3_abi.h"
+#include "dsp/plugin.h"
+#include "params/parameters.h"
+
+// Channel slots per direction: one mono input bus, one mono output bus.
+inline constexpr std::size_t kPluginChannelSlots = 1;
 
 struct pluginInstance {
     const Steinberg_Vst_IComponentVtbl* vtblIComponent;        // [host] first interface: the record's address
@@ -13,6 +21,20 @@ struct pluginInstance {
     const Steinberg_Vst_IProcessContextRequirementsVtbl* vtblIProcessContextRequirements;  // [host] third
     Steinberg_uint32 refCount;     // [main thread] plain count shared by the three interfaces
     Steinberg_FUnknown* context;   // [main thread] host context from initialize; never called
+    plugin engine;                 // [main thread] set up on initialize/setActive; [audio thread] runs
+    float sampleRate;              // [main thread] from setupProcessing; reaches the engine at setActive
+    float processValues[kParameterCount];  // [audio thread] plain values as the audio thread last saw them
+    float sharedValues[kParameterCount];   // [lock holder] plain values shared with getState/setState
+    std::atomic<std::uint8_t> lock;        // [any thread] 0 free, 1 held; only ever exchanged
+    std::uint8_t synced;                   // [lock holder] no state operation since the last locked pass
+    std::uint8_t stateLoaded;              // [lock holder] setState stored values not yet taken over
+    float* inputs[kPluginChannelSlots];    // [audio thread] input channel pointers of the current call
+    float* outputs[kPluginChannelSlots];   // [audio thread] output channel pointers of the current call
+    std::uint8_t active;                   // [main thread] set by setActive; [audio thread] read per call
+    std::uint8_t inputActive;              // [main thread] the host activated the input bus
+    std::uint8_t outputActive;             // [main thread] the host activated the output bus
+    void* mem;                             // [main thread] the engine's delay block, owned here
+    Steinberg_IBStream* stateStream;       // [state thread] the stream of the getState in progress
 
     // queryInterface answers, in order of comparison: identifier -> slot.
     static constexpr qv::InterfaceRow interfaces[] = {
@@ -28,10 +50,36 @@ static_assert(std::is_standard_layout_v<pluginInstance>);
 static_assert(offsetof(pluginInstance, vtblIAudioProcessor) == 1 * sizeof(void*));
 static_assert(offsetof(pluginInstance, vtblIProcessContextRequirements) == 2 * sizeof(void*));
 static_assert(offsetof(pluginInstance, refCount) == 3 * sizeof(void*));
+static_assert(sizeof(std::atomic<std::uint8_t>) == 1);
+static_assert(std::atomic<std::uint8_t>::is_always_lock_free);
+static_assert(sizeof(pluginInstance::sharedValues) == 8, "the state blob is the image of sharedValues");
 
-using pluginIComponent = qv::ComEntries<pluginInstance, 0>;
-using pluginIAudioProcessor = qv::ComEntries<pluginInstance, 1>;
-using pluginIProcessContextRequirements = qv::ComEntries<pluginInstance, 2>;
+// The record behind an interface pointer of table slot `Slot`.
+template <std::size_t Slot>
+inline pluginInstance* pluginFrom(void* self)
+{
+    return qv::recordFromInterface<pluginInstance, Slot>(self);
+}
+
+// The common entries, except that the last release also gives back a delay
+// block the host left behind by releasing without setActive(false) or
+// terminate, so the block cannot leak with the record.
+template <std::size_t Slot>
+struct pluginEntries : qv::ComEntries<pluginInstance, Slot> {
+    static Steinberg_uint32 SMTG_STDCALL release(void* self)
+    {
+        pluginInstance* p = pluginFrom<Slot>(self);
+        if (p->refCount == 1) {
+            std::free(p->mem);
+            p->mem = nullptr;
+        }
+        return qv::ComEntries<pluginInstance, Slot>::release(self);
+    }
+};
+
+using pluginIComponent = pluginEntries<0>;
+using pluginIAudioProcessor = pluginEntries<1>;
+using pluginIProcessContextRequirements = pluginEntries<2>;
 
 inline constexpr auto pluginIComponentQueryInterface = &pluginIComponent::queryInterface;
 inline constexpr auto pluginIComponentAddRef = &pluginIComponent::addRef;

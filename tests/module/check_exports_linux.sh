@@ -4,7 +4,7 @@
 set -u
 module=$1
 allow_sanitizer=${2:-}
-expected_exports="GetPluginFactory ModuleEntry ModuleExit"
+expected_exports="GetPluginFactory ModuleEntry ModuleExit TCharToD"
 status=0
 
 exports=$(nm -D --defined-only "$module" | awk '{print $3}' | sed 's/@.*//' | sort | tr '\n' ' ' | sed 's/ $//')

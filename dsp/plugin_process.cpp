@@ -1,0 +1,217 @@
+// The engine's block loop. It gives the same bits as plugin_process_by_steps,
+// with the state in locals and every step that cannot change within the
+// block taken out of the loop:
+// - the control-rate updates leave no marks, so the per-sample one is idle;
+// - the increment smoother (coefficient 0) and the gains resting on their
+//   targets are fixed points of their steps, checked on the bits;
+// - with an increment in (0, 1) and the phase in [+0, 1), the phase stays
+//   in (0, 2) before folding, so both floors reduce to a compare;
+// - a feedback delay resting on its target keeps its read position moving
+//   with the write position, one cell per sample;
+// - the count of a delay takes one truncation, and the snap test is a branch
+//   the loop almost never takes, kept off the delay's dependency chain.
+// Blocks outside these conditions go through the step-by-step path.
+#include <cstdint>
+
+#include "dsp/plugin.h"
+#include "dsp/plugin_steps.h"
+
+namespace {
+
+// The value one smoothing step leads to, if a second step keeps its bits.
+bool settled_step(const qv_smoother_coeffs* c, float value, float target, float* settled) {
+  *settled = target;
+  if (qv_bits(value) == qv_bits(target)) return qv_bits(qv_smoother_step(c, target, target)) == qv_bits(target);
+  const float v1 = qv_smoother_step(c, value, target);
+  *settled = v1;
+  return qv_bits(qv_smoother_step(c, v1, target)) == qv_bits(v1);
+}
+
+// An empty statement the compiler cannot move: it keeps a rarely taken branch
+// from being turned into a select on the loop's dependency chain.
+inline void keep_branch(float& v) {
+#if defined(__GNUC__)
+  __asm__("" : "+x"(v));
+#else
+  (void)v;
+#endif
+}
+
+// qv_smoother_step_snap on local coefficients.
+inline float snap_step(float coeff, float snap_sq, float state, float target) {
+  float y = ((state - target) * coeff) + target;
+  const float d = y - target;
+  if (d * d <= snap_sq) [[unlikely]] {
+    y = target;
+    keep_branch(y);
+  }
+  return y;
+}
+
+// qv_comb_split, with the floor and the count of a positive t below 2^31
+// taken by one truncation, which is exact there.
+inline void split_delay(float s, float offset, std::size_t length, std::size_t* whole, float* fraction) {
+  if (s > offset) {
+    const float t = s - offset;
+    if (t < 2147483648.0f) [[likely]] {
+      const std::int32_t k = static_cast<std::int32_t>(t);
+      *fraction = t - static_cast<float>(k);
+      *whole = static_cast<std::size_t>(k);
+      if (*whole >= length) [[unlikely]] {
+        *whole = length;
+        *fraction = 0.0f;
+      }
+      return;
+    }
+  }
+  qv_comb_split(s, offset, length, whole, fraction);
+}
+
+// Cell `whole` samples back from `index`, whole <= length.
+inline std::size_t cell_back(std::size_t index, std::size_t whole, std::size_t length) {
+  return index >= whole ? index - whole : index + length - whole;
+}
+
+inline std::size_t cell_before(std::size_t n, std::size_t length) { return n == 0 ? length - 1 : n - 1; }
+
+inline float interpolate(float x0, float x1, float fraction) { return x0 + fraction * (x1 - x0); }
+
+// What stays fixed over a steady block.
+struct block_setup {
+  float inc;    // increment smoother state for every sample
+  float step;   // phase advance, in (0, 1)
+  float blend;  // gains in effect
+  float ff;
+  float fb;
+};
+
+bool block_is_steady(const plugin* p, block_setup* g) {
+  const qv_comb* c = &p->comb;
+  if (!settled_step(&p->lfo.inc_smoother, p->lfo.inc_value, p->lfo.inc_target, &g->inc) ||
+      !settled_step(&c->blend_gain.smoother, c->blend_gain.value, c->blend_gain.target, &g->blend) ||
+      !settled_step(&c->ff_gain.smoother, c->ff_gain.value, c->ff_gain.target, &g->ff) ||
+      !settled_step(&c->fb_gain.smoother, c->fb_gain.value, c->fb_gain.target, &g->fb))
+    return false;
+  g->step = qv_phase_ramp_effective_inc(g->inc);
+  return g->step > 0.0f && g->step < 1.0f && qv_bits(p->lfo.phase) < qv_bits(1.0f);
+}
+
+// Samples whose oscillator runs ahead of the delay: the phases run one after
+// the other, the sines go four at a time.
+constexpr std::size_t chunk = 64;
+
+inline float advance_phase(float phase, float step) {
+  const float xs = step + phase;
+  return xs < 1.0f ? xs : xs - 1.0f;
+}
+
+// Delay targets of the next m samples (m <= chunk), into `target` rounded up
+// to whole groups of four; returns the new phase. The phases of a group go
+// straight into one register, so no load waits on four narrow stores.
+float delay_targets(float phase, float step, float depth, float centre, std::size_t m, float* target) {
+  for (std::size_t k = 0; k < m; k += 4) {
+    qv_f4 f = {0.0f, 0.0f, 0.0f, 0.0f};
+    f[0] = phase = advance_phase(phase, step);
+    if (k + 1 < m) f[1] = phase = advance_phase(phase, step);
+    if (k + 2 < m) f[2] = phase = advance_phase(phase, step);
+    if (k + 3 < m) f[3] = phase = advance_phase(phase, step);
+    const qv_f4 t = (qv_sin_turns_folded(f) * depth) + centre;
+    __builtin_memcpy(&target[k], &t, sizeof t);
+  }
+  return phase;
+}
+
+// Blocks of fewer than four samples take their sines one at a time.
+template <bool fb_moving, bool wide>
+void run_steady_block(plugin* p, const float* x, float* y, std::size_t n, const block_setup& g) {
+  qv_comb* c = &p->comb;
+  const float step = g.step;
+  const float depth = p->mod_depth;
+  const float centre = p->centre_delay;
+  const float coeff = c->delay_smoother.coeff;
+  const float snap_sq = c->delay_smoother.snap_sq;
+  const float fs = c->sample_rate;
+  const float fb_target = c->fb_delay_target;
+  float* const ring = c->delay_line.buffer;
+  const std::size_t length = c->delay_line.length;
+
+  float phase = p->lfo.phase;
+  float ff_target = c->ff_delay_target;
+  float ff_value = c->ff_delay_value;
+  std::size_t ff_whole = c->ff_whole;
+  float ff_fraction = c->ff_fraction;
+  float fb_value = c->fb_delay_value;
+  std::size_t fb_whole = c->fb_whole;
+  float fb_fraction = c->fb_fraction;
+  std::size_t w = c->delay_line.write_index;
+  // Cells of the feedback read while its delay rests.
+  std::size_t fb_n = cell_back(w, fb_whole, length);
+  std::size_t fb_n1 = cell_before(fb_n, length);
+
+  alignas(16) float targets[chunk];
+  for (std::size_t at = 0; at < n; at += chunk) {
+    const std::size_t m = n - at < chunk ? n - at : chunk;
+    if constexpr (wide) phase = delay_targets(phase, step, depth, centre, m, targets);
+    for (std::size_t k = 0; k < m; ++k) {
+      if constexpr (wide) {
+        ff_target = targets[k];
+      } else {
+        phase = advance_phase(phase, step);
+        ff_target = (qv_sin_turns_folded(phase) * depth) + centre;
+      }
+      if (!(ff_value == ff_target)) {
+        ff_value = snap_step(coeff, snap_sq, ff_value, ff_target);
+        split_delay(ff_value * fs, 0.0f, length, &ff_whole, &ff_fraction);
+      }
+      float r;
+      if constexpr (fb_moving) {
+        if (!(fb_value == fb_target)) {
+          fb_value = snap_step(coeff, snap_sq, fb_value, fb_target);
+          split_delay(fb_value * fs, 1.0f, length, &fb_whole, &fb_fraction);
+        }
+        r = qv_delay_line_read_at(ring, length, w, fb_whole, fb_fraction);
+      } else {
+        r = interpolate(ring[fb_n], ring[fb_n1], fb_fraction);
+        fb_n1 = fb_n;
+        fb_n = qv_delay_line_next(fb_n, length);
+      }
+      const float v = qv_comb_internal(r, g.fb, x[at + k]);
+      w = qv_delay_line_next(w, length);
+      ring[w] = v;
+      const float r2 = qv_delay_line_read_at(ring, length, w, ff_whole, ff_fraction);
+      y[at + k] = qv_comb_output(r2, g.ff, g.blend, v);
+    }
+  }
+
+  p->lfo.inc_value = g.inc;
+  p->lfo.phase = phase;
+  c->blend_gain.value = g.blend;
+  c->ff_gain.value = g.ff;
+  c->fb_gain.value = g.fb;
+  c->ff_delay_target = ff_target;
+  c->ff_delay_value = ff_value;
+  c->ff_whole = ff_whole;
+  c->ff_fraction = ff_fraction;
+  c->fb_delay_value = fb_value;
+  c->fb_whole = fb_whole;
+  c->fb_fraction = fb_fraction;
+  c->delay_line.write_index = w;
+}
+
+}  // namespace
+
+void plugin_process(plugin* p, const float* const* inputs, float* const* outputs, std::size_t n) {
+  qv_phase_ramp_update_coeffs_ctrl(&p->lfo);
+  qv_comb_update_coeffs_ctrl(&p->comb);
+  if (n == 0) return;
+  block_setup g;
+  if (!block_is_steady(p, &g)) {
+    plugin_process_by_steps(p, inputs, outputs, n);  // its control-rate updates find nothing left to do
+  } else if (!(p->comb.fb_delay_value == p->comb.fb_delay_target)) {
+    run_steady_block<true, true>(p, inputs[0], outputs[0], n, g);
+  } else if (n >= 4) {
+    run_steady_block<false, true>(p, inputs[0], outputs[0], n, g);
+  } else {
+    run_steady_block<false, false>(p, inputs[0], outputs[0], n, g);
+  }
+}

@@ -1,0 +1,78 @@
+#include "processor/process_params.h"
+
+#include "processor/plugin_instance.h"
+#include "processor/state_lock.h"
+
+namespace {
+
+void tellEngine(pluginInstance* p, std::size_t dataIndex, float value)
+{
+    plugin_set_parameter(&p->engine, parameterInData[dataIndex].index, value);
+}
+
+// [lock held] brings processValues, sharedValues and the engine back in step
+// after a state operation.
+void reconcile(pluginInstance* p)
+{
+    for (std::size_t i = 0; i < kParameterCount; ++i) {
+        if (p->stateLoaded) {
+            p->processValues[i] = p->sharedValues[i];
+            tellEngine(p, i, p->processValues[i]);
+        } else if (!(p->processValues[i] == p->sharedValues[i])) {  // NaN counts as differing
+            // Automation that arrived while the lock was busy.
+            p->sharedValues[i] = p->processValues[i];
+            tellEngine(p, i, p->processValues[i]);
+        }
+    }
+}
+
+// The one point of a queue this pass looks at; false when there is none.
+bool pointOfPass(Steinberg_Vst_IParamValueQueue* queue, std::uint8_t first, double* value)
+{
+    const Steinberg_Vst_IParamValueQueueVtbl* q = queue->lpVtbl;
+    const Steinberg_int32 count = q->getPointCount(queue);
+    if (count <= 0) return false;
+    Steinberg_int32 offset = 0;
+    if (first) return q->getPoint(queue, 0, &offset, value) == Steinberg_kResultOk && offset == 0;
+    return q->getPoint(queue, count - 1, &offset, value) == Steinberg_kResultOk && offset >= 1;
+}
+
+void applyQueue(pluginInstance* p, Steinberg_Vst_IParamValueQueue* queue, std::uint8_t first, bool locked)
+{
+    double normalized = 0.0;
+    if (!pointOfPass(queue, first, &normalized)) return;
+    // The host only sends ids the controller lists; anything else is skipped.
+    const std::size_t info = parameterIndexOfId(queue->lpVtbl->getParameterId(queue));
+    if (info == kParameterNotFound) return;
+    const std::size_t i = parameterInfoToDataIndex[info];
+    const parameterData& record = parameterInData[i];
+    const double plain = parameterAdjustPlain(record, parameterToPlain(record, normalized));
+    if (static_cast<double>(p->processValues[i]) == plain) return;
+    const float value = static_cast<float>(plain);
+    p->processValues[i] = value;
+    if (locked) {
+        p->sharedValues[i] = value;
+        tellEngine(p, i, value);
+    }
+}
+
+}  // namespace
+
+void processParams(pluginInstance* p, const Steinberg_Vst_ProcessData* data, std::uint8_t first)
+{
+    const bool locked = stateLockTry(p->lock);
+    if (locked) {
+        if (!p->synced) reconcile(p);
+        p->synced = 1;
+        p->stateLoaded = 0;
+    }
+    Steinberg_Vst_IParameterChanges* changes = data->inputParameterChanges;
+    if (changes != nullptr) {
+        const Steinberg_int32 count = changes->lpVtbl->getParameterCount(changes);
+        for (Steinberg_int32 i = 0; i < count; ++i) {
+            Steinberg_Vst_IParamValueQueue* queue = changes->lpVtbl->getParameterData(changes, i);
+            if (queue != nullptr) applyQueue(p, queue, first, locked);
+        }
+    }
+    if (locked) stateLockRelease(p->lock);
+}
