@@ -50,7 +50,10 @@ int runPlot(const PlotOptions& o, std::ostream& out, std::ostream& err)
 
     Plot plot;
     plot.title = plugin.session.className() + ": pitch of a 1 kHz tone";
-    plot.subtitle = settingsText(plugin) + "; " + std::to_string(o.rate) + " Hz, blocks of " + std::to_string(o.block);
+    std::string asked;
+    for (const std::string& s : o.settings) asked += (asked.empty() ? "" : " ") + s;
+    plot.subtitle = (asked.empty() ? "default settings" : asked) + " (the plug-in shows " + settingsText(plugin) +
+                    "); " + std::to_string(o.rate) + " Hz, blocks of " + std::to_string(o.block);
     PlotPanel pitch{"Pitch deviation", "cents", "#1f5fbf", {}};
     PlotPanel delay{"Delay implied by it", "ms", "#c0392b", {}};
     double lo = 0, hi = 0;

@@ -11,7 +11,7 @@ constexpr double kWidth = 960;
 constexpr double kPanelHeight = 260;
 constexpr double kLeft = 80;
 constexpr double kRight = 30;
-constexpr double kTop = 70;
+constexpr double kTop = 90;
 constexpr double kGap = 50;
 
 std::string number(double v, int decimals = 2)

@@ -68,8 +68,10 @@ Steinberg_tresult SMTG_STDCALL pluginSetState(void* self, Steinberg_IBStream* st
     p->synced = 0;
     // Rounded and clamped like every stored value: infinities become the
     // range's ends.
+#if !defined(QV_TEST_FAULT_DROP_STATE)  // test-only broken build: the loaded values are dropped
     for (std::size_t k = 0; k < kParameterCount; ++k)
         p->sharedValues[k] = static_cast<float>(parameterAdjustPlain(parameterInData[k], getFloat(blob + 4 * k)));
+#endif
     p->stateLoaded = 1;
     stateLockRelease(p->lock);
     std::free(buffer);
