@@ -68,6 +68,7 @@ void processParams(pluginInstance* p, const Steinberg_Vst_ProcessData* data, std
     }
 #if defined(QV_TEST_FAULT_IGNORE_AUTOMATION)  // test-only broken build: automation is ignored
     Steinberg_Vst_IParameterChanges* changes = nullptr;
+    (void)data;
 #else
     Steinberg_Vst_IParameterChanges* changes = data->inputParameterChanges;
 #endif
