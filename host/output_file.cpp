@@ -40,7 +40,10 @@ bool OutputFile::create(const std::string& path)
         return false;
     }
     const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-    std::string pattern = (folder / ("." + target.filename().string() + ".partial-XXXXXX")).string();
+    std::string hidden = ".";  // a hidden name beside the output
+    hidden += target.filename().string();
+    hidden += ".partial-XXXXXX";
+    std::string pattern = (folder / hidden).string();
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     fd_ = mkstemp(name.data());

@@ -64,7 +64,8 @@ std::string hexBytes(const std::vector<unsigned char>& bytes)
     char two[4];
     for (std::size_t i = 0; i < bytes.size() && i < 32; ++i) {
         std::snprintf(two, sizeof two, "%02X", bytes[i]);
-        out += (i ? " " : "") + std::string(two);
+        if (i) out += ' ';
+        out += two;
     }
     if (bytes.size() > 32) out += " ...";
     return bytes.empty() ? "(no bytes)" : out;
