@@ -87,31 +87,6 @@ bool AudioWriter::close()
     return true;
 }
 
-bool readAudioFile(const std::string& path, std::vector<std::vector<float>>& channels, int& sampleRate,
-                   std::string& error)
-{
-    AudioReader reader;
-    if (!reader.open(path)) {
-        error = reader.error();
-        return false;
-    }
-    const auto count = static_cast<std::size_t>(reader.channels());
-    std::vector<float> frame(count * 4096);
-    channels.assign(count, {});
-    for (;;) {
-        const std::int64_t n = reader.read(frame.data(), 4096);
-        if (n < 0) {
-            error = reader.error();
-            return false;
-        }
-        if (n == 0) break;
-        for (std::int64_t i = 0; i < n; ++i)
-            for (std::size_t c = 0; c < count; ++c) channels[c].push_back(frame[static_cast<std::size_t>(i) * count + c]);
-    }
-    sampleRate = reader.sampleRate();
-    return true;
-}
-
 bool writeAudioFile(const std::string& path, const std::vector<std::vector<float>>& channels, int sampleRate,
                     std::string& error)
 {

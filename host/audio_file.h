@@ -59,9 +59,6 @@ private:
     std::string error_;
 };
 
-// A whole file, channel by channel; false with error.
-bool readAudioFile(const std::string& path, std::vector<std::vector<float>>& channels, int& sampleRate,
-                   std::string& error);
 // A whole file written as 32-bit float WAV through a temporary file.
 bool writeAudioFile(const std::string& path, const std::vector<std::vector<float>>& channels, int sampleRate,
                     std::string& error);

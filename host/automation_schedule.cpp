@@ -31,12 +31,6 @@ void AutomationSchedule::settle()
     settled_ = true;
 }
 
-const std::vector<ParameterPoint>& AutomationSchedule::points()
-{
-    settle();
-    return points_;
-}
-
 std::size_t AutomationSchedule::countFrom(std::int64_t end)
 {
     settle();

@@ -26,8 +26,6 @@ public:
     void fill(ParameterChanges& changes, std::int64_t start, std::int32_t samples);
     // Points at or after `end`: they would never be rendered.
     std::size_t countFrom(std::int64_t end);
-    const std::vector<ParameterPoint>& points();
-    bool empty() const { return points_.empty(); }
 
 private:
     void settle();

@@ -73,7 +73,6 @@ public:
     const std::string& className() const { return className_; }
     std::int32_t inputChannels() const { return inputChannels_; }
     std::int32_t outputChannels() const { return outputChannels_; }
-    bool active() const { return active_; }
     const std::string& error() const { return error_; }
 
 private:
