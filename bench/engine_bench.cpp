@@ -1,7 +1,9 @@
 // Block processing speed of the vibrato engine beside a LADSPA vibrato run on
 // the same noise, in one process. Prints ns per sample for each row and the
 // ratio ours / peer. Nothing here asserts on time. Run with
-// --benchmark_repetitions=N on a busy machine: the table keeps the fastest.
+//   --benchmark_repetitions=12 --benchmark_enable_random_interleaving=true
+// so that both sides meet the same machine state; the table keeps the
+// fastest repetition of each row.
 #include <benchmark/benchmark.h>
 #include <xmmintrin.h>
 
