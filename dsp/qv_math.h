@@ -29,9 +29,9 @@ inline float qv_finite_or_zero(float x) {
 }
 
 // Approximate 1/x for positive normal x (relative error below 1.22e-5 up to
-// about 8e37). Other inputs run the same steps without trapping: +0 (and a
-// denormal under denormals-are-zero) gives +inf, infinities give NaN,
-// negative x gives a negative value of no meaning.
+// about 8e37). Other inputs run the same steps without trapping: the steps
+// are odd, so -x gives exactly minus the result for x; +0 and denormals give
+// +inf, an infinity gives the infinity of the other sign, NaN stays NaN.
 inline float qv_recip_approx(float x) {
   float r = qv_from_bits(0x7EF0E840u - qv_bits(x));
   r = (r + r) - ((x * r) * r);

@@ -26,6 +26,7 @@ void gather(float* (&slots)[kPluginChannelSlots], const Steinberg_Vst_AudioBusBu
 
 void silenceOutputs(const Steinberg_Vst_ProcessData* data, std::size_t samples)
 {
+    if (samples == 0) return;  // an empty block touches no buffer, however the host left them
     for (Steinberg_int32 i = 0; i < data->numOutputs; ++i) {
         const Steinberg_Vst_AudioBusBuffers& bus = data->outputs[i];
         for (Steinberg_int32 j = 0; j < bus.numChannels; ++j)

@@ -179,6 +179,9 @@ TEST(ProcessCall, AnEmptyOrNegativeBlockWritesNothing)
             MonoBlock block(in.data(), out.data(), samples);
             EXPECT_EQ(p.process(block.data), Steinberg_kResultOk);
             for (float s : out) ASSERT_EQ(std::bit_cast<std::uint32_t>(s), kMarkerBits);
+            // Hosts flush parameters with empty blocks whose channels are null.
+            MonoBlock flush(nullptr, nullptr, samples);
+            EXPECT_EQ(p.process(flush.data), Steinberg_kResultOk);
         }
     }
 }
