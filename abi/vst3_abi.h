@@ -436,6 +436,15 @@ struct Steinberg_Vst_IComponentHandler {
     const Steinberg_Vst_IComponentHandlerVtbl* lpVtbl;
 };
 
+struct Steinberg_Vst_IHostApplicationVtbl {
+    QV_FUNKNOWN_SLOTS;
+    Steinberg_tresult(SMTG_STDCALL* getName)(void* self, Steinberg_Vst_TChar* name);  // String128 out
+    Steinberg_tresult(SMTG_STDCALL* createInstance)(void* self, Steinberg_TUID cid, Steinberg_TUID iid, void** obj);
+};
+struct Steinberg_Vst_IHostApplication {
+    const Steinberg_Vst_IHostApplicationVtbl* lpVtbl;
+};
+
 struct Steinberg_IBStreamVtbl {
     QV_FUNKNOWN_SLOTS;
     Steinberg_tresult(SMTG_STDCALL* read)(void* self, void* buffer, Steinberg_int32 numBytes,

@@ -1,7 +1,9 @@
 // Block processing speed of the vibrato engine beside a LADSPA vibrato run on
 // the same noise, in one process. Prints ns per sample for each row and the
 // ratio ours / peer. Nothing here asserts on time. Run with
-// --benchmark_repetitions=N on a busy machine: the table keeps the fastest.
+//   --benchmark_repetitions=12 --benchmark_enable_random_interleaving=true
+// so that both sides meet the same machine state; the table keeps the
+// fastest repetition of each row.
 #include <benchmark/benchmark.h>
 #include <xmmintrin.h>
 
@@ -14,12 +16,11 @@
 #include <vector>
 
 #include "dsp/plugin.h"
+#if QV_BENCH_PEER
 #include "ladspa_peer.h"
+#endif
 
 namespace {
-
-constexpr const char* peer_library = "/usr/lib/ladspa/tap_vibrato.so";
-constexpr const char* peer_label = "tap_vibrato";
 
 struct row {
   const char* name;
@@ -103,7 +104,8 @@ void bench_ours(benchmark::State& state, const row& r) {
 }
 
 void bench_peer(benchmark::State& state, const row& r) {
-  ladspa_peer peer(peer_library, peer_label);
+#if QV_BENCH_PEER
+  ladspa_peer peer("/usr/lib/ladspa/tap_vibrato.so", "tap_vibrato");
   if (!peer.ok()) {
     state.SkipWithError("peer not installed");
     return;
@@ -114,6 +116,10 @@ void bench_peer(benchmark::State& state, const row& r) {
                                                 {"Wet Level [dB]", 0.0f}};
   for (std::size_t k = 0; k < r.instances; ++k) peer.add_instance(r.fs, controls);
   run_blocks(state, r, [&](std::size_t k, const float* x, float* y, std::size_t n) { peer.run(k, x, y, n); });
+#else
+  (void)r;
+  state.SkipWithError("built without ladspa.h");
+#endif
 }
 
 // Keeps ns per sample of every run (the fastest of its repetitions) and

@@ -9,7 +9,12 @@
 // - a feedback delay resting on its target keeps its read position moving
 //   with the write position, one cell per sample;
 // - the count of a delay takes one truncation, and the snap test is a branch
-//   the loop almost never takes, kept off the delay's dependency chain.
+//   the loop almost never takes, kept off the delay's dependency chain;
+// - with the feedback gain exactly +0, v = (r * +0) + x is x itself whenever
+//   r is finite and x is +0 or a normal number below 2^126; when every input
+//   of the block and every ring cell the feedback reads qualify, x goes into
+//   the ring as it is and the feedback read, with its chain through the
+//   ring, is skipped.
 // Blocks outside these conditions go through the step-by-step path.
 #include <cstdint>
 
@@ -76,6 +81,32 @@ inline std::size_t cell_before(std::size_t n, std::size_t length) { return n == 
 
 inline float interpolate(float x0, float x1, float fraction) { return x0 + fraction * (x1 - x0); }
 
+// A sample that (r * +0) + x gives back unchanged for any finite r: +0 or a
+// normal number below 2^126 (-0 and denormals may come back as other zeros).
+inline bool passes_feedback_unchanged(float x) {
+  const std::uint32_t b = qv_bits(x);
+  return b == 0u || ((b >> 23) & 0xFFu) - 1u < 252u;
+}
+
+// A cell whose interpolation with a neighbour like it cannot overflow.
+inline bool below_2_126(float c) { return ((qv_bits(c) >> 23) & 0xFFu) <= 252u; }
+
+// Whether the feedback term leaves every v of the block equal to its x: the
+// gain is +0 and the resting feedback read meets only values below 2^126.
+bool feedback_is_silent(float fb_gain, const float* x, std::size_t n, const float* ring, std::size_t first_cell,
+                        std::size_t length) {
+  if (qv_bits(fb_gain) != 0u) return false;
+  bool ok = true;
+  for (std::size_t k = 0; k < n; ++k) ok &= passes_feedback_unchanged(x[k]);
+  // The cells read from the block's start on, as they are before it.
+  std::size_t cell = first_cell;
+  for (std::size_t k = 0; k <= n && k < length; ++k) {
+    ok &= below_2_126(ring[cell]);
+    cell = qv_delay_line_next(cell, length);
+  }
+  return ok;
+}
+
 // What stays fixed over a steady block.
 struct block_setup {
   float inc;    // increment smoother state for every sample
@@ -122,7 +153,7 @@ float delay_targets(float phase, float step, float depth, float centre, std::siz
 }
 
 // Blocks of fewer than four samples take their sines one at a time.
-template <bool fb_moving, bool wide>
+template <bool fb_moving, bool wide, bool fb_silent>
 void run_steady_block(plugin* p, const float* x, float* y, std::size_t n, const block_setup& g) {
   qv_comb* c = &p->comb;
   const float step = g.step;
@@ -163,19 +194,20 @@ void run_steady_block(plugin* p, const float* x, float* y, std::size_t n, const 
         ff_value = snap_step(coeff, snap_sq, ff_value, ff_target);
         split_delay(ff_value * fs, 0.0f, length, &ff_whole, &ff_fraction);
       }
-      float r;
-      if constexpr (fb_moving) {
+      float v;
+      if constexpr (fb_silent) {
+        v = x[at + k];
+      } else if constexpr (fb_moving) {
         if (!(fb_value == fb_target)) {
           fb_value = snap_step(coeff, snap_sq, fb_value, fb_target);
           split_delay(fb_value * fs, 1.0f, length, &fb_whole, &fb_fraction);
         }
-        r = qv_delay_line_read_at(ring, length, w, fb_whole, fb_fraction);
+        v = qv_comb_internal(qv_delay_line_read_at(ring, length, w, fb_whole, fb_fraction), g.fb, x[at + k]);
       } else {
-        r = interpolate(ring[fb_n], ring[fb_n1], fb_fraction);
+        v = qv_comb_internal(interpolate(ring[fb_n], ring[fb_n1], fb_fraction), g.fb, x[at + k]);
         fb_n1 = fb_n;
         fb_n = qv_delay_line_next(fb_n, length);
       }
-      const float v = qv_comb_internal(r, g.fb, x[at + k]);
       w = qv_delay_line_next(w, length);
       ring[w] = v;
       const float r2 = qv_delay_line_read_at(ring, length, w, ff_whole, ff_fraction);
@@ -207,11 +239,25 @@ void plugin_process(plugin* p, const float* const* inputs, float* const* outputs
   block_setup g;
   if (!block_is_steady(p, &g)) {
     plugin_process_by_steps(p, inputs, outputs, n);  // its control-rate updates find nothing left to do
-  } else if (!(p->comb.fb_delay_value == p->comb.fb_delay_target)) {
-    run_steady_block<true, true>(p, inputs[0], outputs[0], n, g);
-  } else if (n >= 4) {
-    run_steady_block<false, true>(p, inputs[0], outputs[0], n, g);
+    return;
+  }
+  const float* x = inputs[0];
+  float* y = outputs[0];
+  const qv_comb* c = &p->comb;
+  if (!(c->fb_delay_value == c->fb_delay_target)) {
+    run_steady_block<true, true, false>(p, x, y, n, g);
+    return;
+  }
+  const std::size_t length = c->delay_line.length;
+  const std::size_t fb_first = cell_before(cell_back(c->delay_line.write_index, c->fb_whole, length), length);
+  // Worth its scan only where the feedback reads the newest cells, so that
+  // each v would wait for the one before it; farther back the reads overlap.
+  const bool silent = c->fb_whole < 4 && feedback_is_silent(g.fb, x, n, c->delay_line.buffer, fb_first, length);
+  if (n >= 4) {
+    if (silent) run_steady_block<false, true, true>(p, x, y, n, g);
+    else run_steady_block<false, true, false>(p, x, y, n, g);
   } else {
-    run_steady_block<false, false>(p, inputs[0], outputs[0], n, g);
+    if (silent) run_steady_block<false, false, true>(p, x, y, n, g);
+    else run_steady_block<false, false, false>(p, x, y, n, g);
   }
 }

@@ -66,7 +66,12 @@ void processParams(pluginInstance* p, const Steinberg_Vst_ProcessData* data, std
         p->synced = 1;
         p->stateLoaded = 0;
     }
+#if defined(QV_TEST_FAULT_IGNORE_AUTOMATION)  // test-only broken build: automation is ignored
+    Steinberg_Vst_IParameterChanges* changes = nullptr;
+    (void)data;
+#else
     Steinberg_Vst_IParameterChanges* changes = data->inputParameterChanges;
+#endif
     if (changes != nullptr) {
         const Steinberg_int32 count = changes->lpVtbl->getParameterCount(changes);
         for (Steinberg_int32 i = 0; i < count; ++i) {

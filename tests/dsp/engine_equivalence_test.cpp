@@ -124,6 +124,35 @@ struct engine_pair {
   }
 };
 
+// Blocks whose feedback term is not silent, where the random sessions rarely
+// go: huge neighbours of opposite sign left at the end of one block (their
+// interpolation overflows into the next), -0 and denormals at the start of a
+// block, at Amount 0 where the feedback reads the newest cells.
+TEST(EngineEquivalence, FeedbackEdgeCasesAtBlockEdges) {
+  const std::vector<std::vector<float>> blocks_of_cases[] = {
+      {{0.5f, 3e38f, -3e38f}, {1.0f, 0.25f}},
+      {{0.5f, -3e38f}, {3e38f}, {1.0f}},
+      {{0.5f}, {-0.0f, 0.25f}, {-1e-40f}, {1e-40f, 0.5f}},
+      {{-0.5f}, {-0.0f}, {-0.0f, -0.0f, -0.0f, -0.0f}},
+  };
+  for (bool ftz : {false, true}) {
+    ftz_daz_scope mode(ftz);
+    for (const auto& blocks : blocks_of_cases) {
+      engine_pair e(48000.0f, 3.0f, 0.0f);
+      for (const std::vector<float>& in : blocks) {
+        std::vector<float> yf(in.size()), ys(in.size());
+        const float* x = in.data();
+        float* pf = yf.data();
+        float* ps = ys.data();
+        plugin_process(&e.fast.p, &x, &pf, in.size());
+        plugin_process_by_steps(&e.steps.p, &x, &ps, in.size());
+        for (std::size_t i = 0; i < in.size(); ++i) ASSERT_BITS(yf[i], bits_of(ys[i])) << "sample " << i;
+        ASSERT_TRUE(same_state(e.fast.p, e.steps.p));
+      }
+    }
+  }
+}
+
 TEST(EngineEquivalence, BlockLoopMatchesStepByStep) {
   constexpr std::size_t total = 3'000'000;
   std::size_t done = 0;

@@ -1,0 +1,122 @@
+// Checks of what the processor says about its buses and sample sizes.
+#include <bit>
+
+#include "host/checks/check.h"
+#include "host/checks/check_support.h"
+#include "host/result_text.h"
+
+namespace qvhost {
+
+namespace {
+
+const char* directionName(Steinberg_int32 direction) { return direction == Steinberg_Vst_kInput ? "input" : "output"; }
+
+CheckOutcome busCounts(Steinberg_IPluginFactory3* factory)
+{
+    PluginSession session;
+    if (std::string why = openSession(session, factory); !why.empty()) return failed(why);
+    Steinberg_Vst_IComponent* c = session.component();
+    for (Steinberg_int32 media : {Steinberg_Vst_kAudio, Steinberg_Vst_kEvent}) {
+        for (Steinberg_int32 direction : {Steinberg_Vst_kInput, Steinberg_Vst_kOutput}) {
+            const std::string what = std::string(media == Steinberg_Vst_kAudio ? "audio " : "event ") +
+                                     directionName(direction);
+            const Steinberg_int32 count = c->lpVtbl->getBusCount(c, media, direction);
+            if (count < 0) return failed(what + " bus count is negative");
+            if (media == Steinberg_Vst_kAudio && direction == Steinberg_Vst_kOutput && count < 1)
+                return failed("no audio output bus");
+            for (Steinberg_int32 i = 0; i < count; ++i) {
+                Steinberg_Vst_BusInfo bus{};
+                if (Steinberg_tresult r = c->lpVtbl->getBusInfo(c, media, direction, i, &bus); r != Steinberg_kResultOk)
+                    return failed(what + " bus " + std::to_string(i) + ": getBusInfo gives " + resultText(r));
+                if (bus.mediaType != media || bus.direction != direction)
+                    return failed(what + " bus " + std::to_string(i) + " describes itself as another kind of bus");
+                if (media == Steinberg_Vst_kAudio && bus.channelCount < 1)
+                    return failed(what + " bus " + std::to_string(i) + " has " + std::to_string(bus.channelCount) +
+                                  " channels");
+            }
+            Steinberg_Vst_BusInfo beyond{};
+            if (c->lpVtbl->getBusInfo(c, media, direction, count, &beyond) == Steinberg_kResultOk)
+                return failed(what + " bus " + std::to_string(count) + " (one past the count) has a bus info");
+            if (c->lpVtbl->getBusInfo(c, media, direction, -1, &beyond) == Steinberg_kResultOk)
+                return failed(what + " bus -1 has a bus info");
+        }
+    }
+    return passed();
+}
+
+CheckOutcome busArrangements(Steinberg_IPluginFactory3* factory)
+{
+    PluginSession session;
+    if (std::string why = openSession(session, factory); !why.empty()) return failed(why);
+    Steinberg_Vst_IComponent* c = session.component();
+    Steinberg_Vst_IAudioProcessor* p = session.processor();
+    std::vector<Steinberg_Vst_SpeakerArrangement> arrangement[2];
+    for (Steinberg_int32 direction : {Steinberg_Vst_kInput, Steinberg_Vst_kOutput}) {
+        const Steinberg_int32 count = c->lpVtbl->getBusCount(c, Steinberg_Vst_kAudio, direction);
+        for (Steinberg_int32 i = 0; i < count; ++i) {
+            const std::string what = std::string(directionName(direction)) + " bus " + std::to_string(i);
+            Steinberg_Vst_SpeakerArrangement a = 0;
+            Steinberg_Vst_BusInfo bus{};
+            if (Steinberg_tresult r = p->lpVtbl->getBusArrangement(p, direction, i, &a); r != Steinberg_kResultOk)
+                return failed(what + ": getBusArrangement gives " + resultText(r));
+            c->lpVtbl->getBusInfo(c, Steinberg_Vst_kAudio, direction, i, &bus);
+            if (std::popcount(a) != bus.channelCount)
+                return failed(what + ": arrangement " + std::to_string(a) + " has " + std::to_string(std::popcount(a)) +
+                              " speakers for " + std::to_string(bus.channelCount) + " channels");
+            arrangement[direction].push_back(a);
+        }
+        Steinberg_Vst_SpeakerArrangement a = 0;
+        if (p->lpVtbl->getBusArrangement(p, direction, count, &a) == Steinberg_kResultOk)
+            return failed(std::string(directionName(direction)) + " bus " + std::to_string(count) +
+                          " (one past the count) has an arrangement");
+    }
+    auto set = [&](std::vector<Steinberg_Vst_SpeakerArrangement> in, std::vector<Steinberg_Vst_SpeakerArrangement> out) {
+        return p->lpVtbl->setBusArrangements(p, in.data(), static_cast<Steinberg_int32>(in.size()), out.data(),
+                                             static_cast<Steinberg_int32>(out.size()));
+    };
+    if (Steinberg_tresult r = set(arrangement[0], arrangement[1]); r != Steinberg_kResultTrue)
+        return failed("the reported arrangements are refused: " + resultText(r));
+    // Another channel count on the main output: refused, or really taken up.
+    std::vector<Steinberg_Vst_SpeakerArrangement> other = arrangement[1];
+    other[0] = other[0] == Steinberg_Vst_kStereo ? Steinberg_Vst_kSpeakerM : Steinberg_Vst_kStereo;
+    if (set(arrangement[0], other) == Steinberg_kResultTrue) {
+        Steinberg_Vst_SpeakerArrangement now = 0;
+        p->lpVtbl->getBusArrangement(p, Steinberg_Vst_kOutput, 0, &now);
+        if (now != other[0]) return failed("an output arrangement is accepted but not taken up");
+    }
+    if (set({}, {}) == Steinberg_kResultTrue && !arrangement[1].empty())
+        return failed("an arrangement without any bus is accepted");
+    return passed();
+}
+
+CheckOutcome sampleSizes(Steinberg_IPluginFactory3* factory)
+{
+    PluginSession session;
+    if (std::string why = openSession(session, factory); !why.empty()) return failed(why);
+    Steinberg_Vst_IAudioProcessor* p = session.processor();
+    if (Steinberg_tresult r = p->lpVtbl->canProcessSampleSize(p, Steinberg_Vst_kSample32); r != Steinberg_kResultTrue)
+        return failed("32-bit samples are refused: " + resultText(r));
+    const Steinberg_tresult r64 = p->lpVtbl->canProcessSampleSize(p, Steinberg_Vst_kSample64);
+    if (r64 != Steinberg_kResultTrue && r64 != Steinberg_kResultFalse && r64 != Steinberg_kNotImplemented &&
+        r64 != Steinberg_kInvalidArgument)
+        return failed("the answer for 64-bit samples is " + resultText(r64));
+    if (p->lpVtbl->canProcessSampleSize(p, 7) == Steinberg_kResultTrue)
+        return failed("an unknown sample size (7) is accepted");
+    return passed();
+}
+
+}  // namespace
+
+void addBusChecks(std::vector<Check>& checks)
+{
+    checks.push_back({"bus-counts",
+                      "bus counts and bus infos agree, audio buses have channels, buses past the count are refused",
+                      busCounts});
+    checks.push_back({"bus-arrangements",
+                      "each bus's arrangement fits its channels, is accepted back, and other channel counts are "
+                      "refused or taken up",
+                      busArrangements});
+    checks.push_back({"sample-sizes", "32-bit samples are supported and unknown sample sizes refused", sampleSizes});
+}
+
+}  // namespace qvhost

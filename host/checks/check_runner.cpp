@@ -1,0 +1,123 @@
+#include "host/checks/check_runner.h"
+
+#include <algorithm>
+#include <cstring>
+#include <iomanip>
+
+#if !defined(_WIN32)
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+namespace qvhost {
+
+namespace {
+
+// A check that has not answered by then is taken to hang.
+constexpr int kCheckTimeoutSeconds = 120;
+
+#if !defined(_WIN32)
+CheckOutcome runIsolated(const Check& check, Steinberg_IPluginFactory3* factory)
+{
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) return check.run(factory);
+    const pid_t child = fork();
+    if (child < 0) {
+        close(pipeEnds[0]);
+        close(pipeEnds[1]);
+        return check.run(factory);
+    }
+    if (child == 0) {
+        close(pipeEnds[0]);
+        const CheckOutcome outcome = check.run(factory);
+        const std::string message = (outcome.passed ? "P" : "F") + outcome.reason;
+        std::size_t sent = 0;
+        while (sent < message.size()) {
+            const ssize_t n = write(pipeEnds[1], message.data() + sent, message.size() - sent);
+            if (n <= 0) break;
+            sent += static_cast<std::size_t>(n);
+        }
+        _exit(0);  // the parent owns the module: no exit handlers here
+    }
+    close(pipeEnds[1]);
+    std::string message;
+    char buffer[4096];
+    pollfd wait{pipeEnds[0], POLLIN, 0};
+    bool timedOut = false;
+    for (;;) {
+        const int ready = poll(&wait, 1, kCheckTimeoutSeconds * 1000);
+        if (ready == 0) {
+            timedOut = true;
+            kill(child, SIGKILL);
+            break;
+        }
+        if (ready < 0 && errno == EINTR) continue;
+        const ssize_t n = read(pipeEnds[0], buffer, sizeof buffer);
+        if (n <= 0) break;
+        message.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(pipeEnds[0]);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (timedOut) return failed("no result after " + std::to_string(kCheckTimeoutSeconds) + " s: the plug-in hangs");
+    if (WIFSIGNALED(status))
+        return failed(std::string("the plug-in crashed: ") + strsignal(WTERMSIG(status)));
+    if (message.empty()) return failed("the check ended without a result");
+    return {message[0] == 'P', message.substr(1)};
+}
+#endif
+
+CheckOutcome runOne(const Check& check, Steinberg_IPluginFactory3* factory, bool isolate)
+{
+#if !defined(_WIN32)
+    if (isolate) return runIsolated(check, factory);
+#endif
+    (void)isolate;
+    return check.run(factory);
+}
+
+std::size_t nameWidth()
+{
+    std::size_t width = 0;
+    for (const Check& c : allChecks()) width = std::max(width, std::strlen(c.name));
+    return width;
+}
+
+}  // namespace
+
+void listChecks(std::ostream& out)
+{
+    const std::size_t width = nameWidth();
+    for (const Check& c : allChecks())
+        out << std::left << std::setw(static_cast<int>(width) + 2) << c.name << c.description << "\n";
+}
+
+std::vector<CheckReport> runChecks(Steinberg_IPluginFactory3* factory, const std::vector<std::string>& only,
+                                   std::ostream& out, bool isolate)
+{
+    std::vector<CheckReport> reports;
+    const std::size_t width = nameWidth();
+    for (const std::string& name : only) {
+        const bool known = std::any_of(allChecks().begin(), allChecks().end(),
+                                       [&](const Check& c) { return name == c.name; });
+        if (!known) {
+            reports.push_back({name, failed("no check of this name (see qvhost check --list)")});
+            out << "FAIL  " << name << "\n      no check of this name (see qvhost check --list)\n";
+        }
+    }
+    for (const Check& check : allChecks()) {
+        if (!only.empty() && std::find(only.begin(), only.end(), check.name) == only.end()) continue;
+        CheckOutcome outcome = runOne(check, factory, isolate);
+        out << (outcome.passed ? "PASS  " : "FAIL  ") << std::left << std::setw(static_cast<int>(width) + 2)
+            << check.name << check.description << "\n";
+        if (!outcome.passed) out << "      " << outcome.reason << "\n";
+        out.flush();
+        reports.push_back({check.name, std::move(outcome)});
+    }
+    return reports;
+}
+
+}  // namespace qvhost

@@ -1,0 +1,87 @@
+#include "host/checks/check_support.h"
+
+#include <bit>
+#include <cmath>
+#include <cstdio>
+
+#include "host/block_renderer.h"
+#include "host/test_signals.h"
+
+namespace qvhost {
+
+std::string openSession(PluginSession& session, Steinberg_IPluginFactory3* factory)
+{
+    return session.open(factory) ? std::string() : "cannot open the plug-in: " + session.error();
+}
+
+std::string openPrepared(PluginSession& session, Steinberg_IPluginFactory3* factory, double rate,
+                         std::int32_t maxBlock)
+{
+    if (std::string why = openSession(session, factory); !why.empty()) return why;
+    return session.prepare(rate, maxBlock) ? std::string() : "cannot prepare the plug-in: " + session.error();
+}
+
+std::string firstBadSample(const std::vector<float>& signal)
+{
+    for (std::size_t i = 0; i < signal.size(); ++i) {
+        const float v = signal[i];
+        const char* what = std::isnan(v) ? "NaN" : std::isinf(v) ? "infinite" : nullptr;
+        if (what == nullptr && std::fpclassify(v) == FP_SUBNORMAL) what = "subnormal";
+        if (what != nullptr) {
+            char text[96];
+            std::snprintf(text, sizeof text, "sample %zu is %s (bits %08X)", i, what, std::bit_cast<std::uint32_t>(v));
+            return text;
+        }
+    }
+    return {};
+}
+
+std::optional<std::size_t> firstDifference(const std::vector<float>& a, const std::vector<float>& b)
+{
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i)
+        if (std::bit_cast<std::uint32_t>(a[i]) != std::bit_cast<std::uint32_t>(b[i])) return i;
+    if (a.size() != b.size()) return n;
+    return std::nullopt;
+}
+
+AutomationSchedule pointsForAll(const std::vector<ParameterDescription>& parameters,
+                                const std::function<double(const ParameterDescription&)>& value, std::int64_t at)
+{
+    AutomationSchedule schedule;
+    for (const ParameterDescription& p : parameters) schedule.add({at, p.id, value(p)});
+    return schedule;
+}
+
+double awayFromDefault(const ParameterDescription& parameter)
+{
+    return parameter.defaultNormalized < 0.5 ? 0.75 : 0.25;
+}
+
+std::string hexBytes(const std::vector<unsigned char>& bytes)
+{
+    std::string out;
+    char two[4];
+    for (std::size_t i = 0; i < bytes.size() && i < 32; ++i) {
+        std::snprintf(two, sizeof two, "%02X", bytes[i]);
+        if (i) out += ' ';
+        out += two;
+    }
+    if (bytes.size() > 32) out += " ...";
+    return bytes.empty() ? "(no bytes)" : out;
+}
+
+std::optional<std::vector<unsigned char>> stateWith(Steinberg_IPluginFactory3* factory, double value,
+                                                    std::string& why)
+{
+    PluginSession session;
+    if (why = openPrepared(session, factory); !why.empty()) return std::nullopt;
+    AutomationSchedule schedule =
+        pointsForAll(describeParameters(session.controller()), [&](const ParameterDescription&) { return value; });
+    renderMono(session, noise(kCheckBlock), kCheckBlock, &schedule);
+    auto state = session.saveState();
+    if (!state) why = "getState refused";
+    return state;
+}
+
+}  // namespace qvhost

@@ -1,0 +1,217 @@
+// Checks of the processor's state: the save/load round trip, the controller
+// taking it up, refusal of bad blobs, and saving and loading while audio runs.
+#include <atomic>
+#include <cmath>
+#include <thread>
+
+#include "host/block_renderer.h"
+#include "host/checks/check.h"
+#include "host/checks/check_support.h"
+#include "host/memory_stream.h"
+#include "host/result_text.h"
+#include "host/test_signals.h"
+
+namespace qvhost {
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+Steinberg_tresult setState(PluginSession& session, const Bytes& bytes)
+{
+    MemoryStream stream(bytes);
+    return session.component()->lpVtbl->setState(session.component(), stream.stream());
+}
+
+Steinberg_tresult setComponentState(PluginSession& session, const Bytes& bytes)
+{
+    MemoryStream stream(bytes);
+    return session.controller()->lpVtbl->setComponentState(session.controller(), stream.stream());
+}
+
+std::vector<double> controllerValues(PluginSession& session, const std::vector<ParameterDescription>& parameters)
+{
+    std::vector<double> values;
+    for (const ParameterDescription& p : parameters)
+        values.push_back(session.controller()->lpVtbl->getParamNormalized(session.controller(), p.id));
+    return values;
+}
+
+// A prepared session whose parameters were automated away from their
+// defaults, and the state it then saves; empty with `why` on failure.
+std::optional<Bytes> automatedState(PluginSession& session, Steinberg_IPluginFactory3* factory,
+                                    std::vector<ParameterDescription>& parameters, std::string& why)
+{
+    if (why = openPrepared(session, factory); !why.empty()) return std::nullopt;
+    parameters = describeParameters(session.controller());
+    AutomationSchedule schedule = pointsForAll(parameters, awayFromDefault);
+    renderMono(session, noise(kCheckBlock), kCheckBlock, &schedule);
+    auto state = session.saveState();
+    if (!state) why = "getState refused";
+    return state;
+}
+
+CheckOutcome stateRoundTrip(Steinberg_IPluginFactory3* factory)
+{
+    std::string why;
+    const auto saved = stateWith(factory, 0.8, why);
+    if (!saved) return failed(why);
+    PluginSession fresh;
+    if (why = openSession(fresh, factory); !why.empty()) return failed(why);
+    if (Steinberg_tresult r = setState(fresh, *saved); r != Steinberg_kResultOk)
+        return failed("the fresh instance refuses the saved state " + hexBytes(*saved) + ": " + resultText(r));
+    const auto again = fresh.saveState();
+    if (!again) return failed("getState of the fresh instance refused");
+    if (*again != *saved)
+        return failed("saved " + hexBytes(*saved) + ", loaded into a fresh instance and saved again: " +
+                      hexBytes(*again));
+    // The audio thread takes the loaded state over and keeps it.
+    if (!fresh.prepare(kCheckRate, 4096)) return failed(fresh.error());
+    renderMono(fresh, noise(kCheckBlock), kCheckBlock);
+    const auto afterAudio = fresh.saveState();
+    if (!afterAudio || *afterAudio != *saved)
+        return failed("after audio the loaded state " + hexBytes(*saved) + " became " +
+                      (afterAudio ? hexBytes(*afterAudio) : "a refusal"));
+    return passed();
+}
+
+CheckOutcome controllerState(Steinberg_IPluginFactory3* factory)
+{
+    PluginSession session;
+    std::vector<ParameterDescription> parameters;
+    std::string why;
+    const auto state = automatedState(session, factory, parameters, why);
+    if (!state) return failed(why);
+
+    PluginSession fresh;
+    if (why = openSession(fresh, factory); !why.empty()) return failed(why);
+    for (PluginSession* s : {&session, &fresh}) {
+        const char* which = s == &session ? "its own" : "a fresh";
+        if (Steinberg_tresult r = setComponentState(*s, *state); r != Steinberg_kResultOk)
+            return failed(std::string(which) + " controller refuses the processor's state: " + resultText(r));
+        const std::vector<double> values = controllerValues(*s, parameters);
+        for (std::size_t i = 0; i < parameters.size(); ++i) {
+            const double sent = awayFromDefault(parameters[i]);
+            if (!(std::fabs(values[i] - sent) <= 1e-6))
+                return failed(std::string(which) + " controller shows " + parameters[i].title + " at " +
+                              std::to_string(values[i]) + " after the processor was set to " + std::to_string(sent));
+        }
+    }
+    return passed();
+}
+
+CheckOutcome badStateRefused(Steinberg_IPluginFactory3* factory)
+{
+    PluginSession session;
+    std::vector<ParameterDescription> parameters;
+    std::string why;
+    const auto good = automatedState(session, factory, parameters, why);
+    if (!good) return failed(why);
+    if (setComponentState(session, *good) != Steinberg_kResultOk) return failed("the controller refuses the state");
+    const std::vector<double> shown = controllerValues(session, parameters);
+
+    const struct {
+        const char* name;
+        Bytes bytes;
+    } bad[] = {
+        {"an empty state", {}},
+        {"a state cut to half", Bytes(good->begin(), good->begin() + static_cast<std::ptrdiff_t>(good->size() / 2))},
+        {"a state one byte short", Bytes(good->begin(), good->end() - (good->empty() ? 0 : 1))},
+        {"a state with every bit set", Bytes(good->size(), 0xFF)},
+    };
+    for (const auto& blob : bad) {
+        if (blob.bytes == *good) continue;
+        if (Steinberg_tresult r = setState(session, blob.bytes); r == Steinberg_kResultOk)
+            return failed(std::string("the processor accepts ") + blob.name + " (" + hexBytes(blob.bytes) + ")");
+        const auto now = session.saveState();
+        if (!now || *now != *good)
+            return failed(std::string("refusing ") + blob.name + " changed the state to " +
+                          (now ? hexBytes(*now) : "a refusal"));
+        if (Steinberg_tresult r = setComponentState(session, blob.bytes); r == Steinberg_kResultOk)
+            return failed(std::string("the controller accepts ") + blob.name + " (" + hexBytes(blob.bytes) + ")");
+        if (controllerValues(session, parameters) != shown)
+            return failed(std::string("refusing ") + blob.name + " changed the controller's values");
+    }
+    return passed();
+}
+
+CheckOutcome stateWhileProcessing(Steinberg_IPluginFactory3* factory)
+{
+    std::string why;
+    std::vector<Bytes> pool;
+    for (double value : {0.2, 0.5, 0.9}) {
+        auto state = stateWith(factory, value, why);
+        if (!state) return failed(why);
+        pool.push_back(*state);
+    }
+    PluginSession session;
+    if (why = openPrepared(session, factory); !why.empty()) return failed(why);
+
+    std::atomic<bool> stop{false};
+    std::atomic<long> blocks{0};
+    std::string audioProblem;
+    std::thread audio([&] {
+        std::vector<float> in = noise(64, 13);
+        std::vector<float> out(64);
+        std::vector<std::vector<float>> extra(static_cast<std::size_t>(std::max(session.outputChannels() - 1, 0)),
+                                              std::vector<float>(64));
+        std::vector<float*> inputs(static_cast<std::size_t>(session.inputChannels()), in.data());
+        std::vector<float*> outputs{out.data()};
+        for (auto& e : extra) outputs.push_back(e.data());
+        ParameterChanges changes;
+        while (!stop.load()) {
+            if (Steinberg_tresult r = session.process(inputs.data(), outputs.data(), 64, changes.changes());
+                r != Steinberg_kResultOk && audioProblem.empty())
+                audioProblem = "process gives " + resultText(r);
+            if (std::string bad = firstBadSample(out); !bad.empty() && audioProblem.empty())
+                audioProblem = "the output's " + bad;
+            blocks.fetch_add(1);
+        }
+    });
+    while (blocks.load() < 10) std::this_thread::yield();  // audio is running
+
+    std::string stateProblem;
+    constexpr int kRounds = 3000;
+    for (int i = 0; i < kRounds && stateProblem.empty(); ++i) {
+        const Bytes& blob = pool[static_cast<std::size_t>(i) % pool.size()];
+        if (Steinberg_tresult r = setState(session, blob); r != Steinberg_kResultOk)
+            stateProblem = "setState while audio runs gives " + resultText(r);
+        const auto saved = session.saveState();
+        if (!saved) stateProblem = "getState while audio runs is refused";
+        else if (*saved != blob)
+            stateProblem = "loaded " + hexBytes(blob) + " while audio runs, then saved " + hexBytes(*saved);
+    }
+    stop.store(true);
+    audio.join();
+    if (!audioProblem.empty()) return failed("on the audio thread " + audioProblem);
+    if (!stateProblem.empty()) return failed(stateProblem);
+
+    const Bytes& last = pool[static_cast<std::size_t>(kRounds - 1) % pool.size()];
+    renderMono(session, noise(64), 64);
+    const auto final = session.saveState();
+    if (!final || *final != last)
+        return failed("after the audio stopped the state is " + (final ? hexBytes(*final) : "refused") +
+                      ", the last one loaded was " + hexBytes(last));
+    return passed();
+}
+
+}  // namespace
+
+void addStateChecks(std::vector<Check>& checks)
+{
+    checks.push_back({"state-roundtrip",
+                      "a state saved, loaded into a fresh instance and saved again keeps its bytes, also after audio",
+                      stateRoundTrip});
+    checks.push_back({"controller-state",
+                      "the controller, its own and a fresh one, takes up the parameter values of the processor's state",
+                      controllerState});
+    checks.push_back({"bad-state-refused",
+                      "empty, truncated and all-ones state blobs are refused and leave processor and controller as "
+                      "they were",
+                      badStateRefused});
+    checks.push_back({"state-while-processing",
+                      "getState and setState on another thread while audio runs: each load is saved back as loaded",
+                      stateWhileProcessing});
+}
+
+}  // namespace qvhost

@@ -1,0 +1,36 @@
+// What the commands share: the bundle opened with a session, NAME=VALUE
+// settings turned into points at the start, and error reporting.
+#pragma once
+
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "host/automation_schedule.h"
+#include "host/module_loader.h"
+#include "host/parameter_list.h"
+#include "host/plugin_session.h"
+
+namespace qvhost {
+
+// The module and one plug-in instance, closed in the right order.
+struct OpenPlugin {
+    LoadedModule module;
+    PluginSession session;  // destroyed before the module
+    std::vector<ParameterDescription> parameters;
+    ~OpenPlugin() { session.close(); }
+};
+
+// Loads the bundle and starts a session; false with error.
+bool openPlugin(const std::string& bundle, OpenPlugin& plugin, std::string& error);
+
+// "--set NAME=VALUE" values as points at sample 0, and the same values
+// given to the controller; false with error naming the setting.
+bool scheduleSettings(const std::vector<std::string>& settings, OpenPlugin& plugin, AutomationSchedule& schedule,
+                      std::string& error);
+
+// "qvhost render: error: ..." on `err`; returns the exit code 1.
+int reportError(std::ostream& err, const char* command, const std::string& message);
+
+}  // namespace qvhost

@@ -1,0 +1,133 @@
+#include "host/output_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+namespace qvhost {
+
+namespace fs = std::filesystem;
+
+namespace {
+std::string why() { return std::strerror(errno); }
+
+mode_t defaultFileMode()
+{
+    const mode_t mask = umask(0);
+    umask(mask);
+    return static_cast<mode_t>(0666 & ~mask);
+}
+}  // namespace
+
+bool OutputFile::create(const std::string& path)
+{
+    discard();
+    path_ = path;
+    const fs::path target(path);
+    if (target.filename().empty()) {
+        error_ = "output " + path + " names a folder, not a file";
+        return false;
+    }
+    if (std::error_code ec; fs::is_directory(target, ec)) {
+        error_ = "output " + path + " is a folder";
+        return false;
+    }
+    const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    std::string hidden = ".";  // a hidden name beside the output
+    hidden += target.filename().string();
+    hidden += ".partial-XXXXXX";
+    std::string pattern = (folder / hidden).string();
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    fd_ = mkstemp(name.data());
+    if (fd_ < 0) {
+        error_ = "cannot write to folder " + folder.string() + ": " + why();
+        return false;
+    }
+    temp_ = name.data();
+    fchmod(fd_, defaultFileMode());  // mkstemp makes it private; outputs get the usual mode
+    return true;
+}
+
+bool OutputFile::write(const void* data, std::size_t size)
+{
+    const auto* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::write(fd_, bytes, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            error_ = "cannot write " + path_ + ": " + why();
+            return false;
+        }
+        bytes += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool OutputFile::commit()
+{
+    if (fd_ < 0) {
+        error_ = "no output file open for " + path_;
+        return false;
+    }
+    const int closed = ::close(fd_);
+    fd_ = -1;
+    if (closed != 0) {
+        error_ = "cannot write " + path_ + ": " + why();
+        discard();
+        return false;
+    }
+    if (std::rename(temp_.c_str(), path_.c_str()) != 0) {
+        error_ = "cannot create " + path_ + ": " + why();
+        discard();
+        return false;
+    }
+    temp_.clear();
+    return true;
+}
+
+void OutputFile::discard()
+{
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (!temp_.empty()) ::unlink(temp_.c_str());
+    temp_.clear();
+}
+
+bool sameFile(const std::string& a, const std::string& b)
+{
+    std::error_code ec;
+    if (fs::equivalent(a, b, ec)) return true;
+    // Not both existing: compare where they would lie.
+    const fs::path pa = fs::weakly_canonical(a, ec);
+    if (ec) return false;
+    const fs::path pb = fs::weakly_canonical(b, ec);
+    return !ec && pa == pb;
+}
+
+bool readWholeFile(const std::string& path, std::string& content, std::string& error)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot open " + path + ": " + why();
+        return false;
+    }
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    if (in.bad()) {
+        error = "cannot read " + path;
+        return false;
+    }
+    content = buffer.str();
+    return true;
+}
+
+}  // namespace qvhost

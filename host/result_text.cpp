@@ -1,0 +1,26 @@
+#include "host/result_text.h"
+
+namespace qvhost {
+
+std::string resultText(Steinberg_tresult result)
+{
+    struct Name {
+        Steinberg_tresult value;
+        const char* name;
+    };
+    static constexpr Name names[] = {
+        {Steinberg_kResultOk, "kResultOk"},
+        {Steinberg_kResultFalse, "kResultFalse"},
+        {Steinberg_kInvalidArgument, "kInvalidArgument"},
+        {Steinberg_kNotImplemented, "kNotImplemented"},
+        {Steinberg_kInternalError, "kInternalError"},
+        {Steinberg_kNotInitialized, "kNotInitialized"},
+        {Steinberg_kOutOfMemory, "kOutOfMemory"},
+        {Steinberg_kNoInterface, "kNoInterface"},
+    };
+    for (const Name& n : names)
+        if (n.value == result) return std::string(n.name) + " (" + std::to_string(result) + ")";
+    return "result " + std::to_string(result);
+}
+
+}  // namespace qvhost
