@@ -18,12 +18,14 @@ namespace fs = std::filesystem;
 namespace {
 std::string why() { return std::strerror(errno); }
 
+#if !defined(_WIN32)
 mode_t defaultFileMode()
 {
     const mode_t mask = umask(0);
     umask(mask);
     return static_cast<mode_t>(0666 & ~mask);
 }
+#endif
 }  // namespace
 
 bool OutputFile::create(const std::string& path)
@@ -52,7 +54,9 @@ bool OutputFile::create(const std::string& path)
         return false;
     }
     temp_ = name.data();
+#if !defined(_WIN32)
     fchmod(fd_, defaultFileMode());  // mkstemp makes it private; outputs get the usual mode
+#endif  // Windows has no such modes
     return true;
 }
 
@@ -85,8 +89,11 @@ bool OutputFile::commit()
         discard();
         return false;
     }
-    if (std::rename(temp_.c_str(), path_.c_str()) != 0) {
-        error_ = "cannot create " + path_ + ": " + why();
+    // Replaces a file of that name on every platform (the C rename does not on Windows).
+    std::error_code ec;
+    fs::rename(temp_, path_, ec);
+    if (ec) {
+        error_ = "cannot create " + path_ + ": " + ec.message();
         discard();
         return false;
     }
