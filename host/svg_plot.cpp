@@ -109,7 +109,9 @@ std::string svgDocument(const Plot& plot)
         const PlotPanel& panel = plot.panels[i];
         const double top = kTop + static_cast<double>(i) * (kPanelHeight + kGap);
         const double bottom = top + kPanelHeight;
-        auto [lo, hi] = valueRange(panel);
+        const auto range = valueRange(panel);  // named pair: clang 14 cannot capture structured bindings
+        const double lo = range.first;
+        const double hi = range.second;
         auto x = [&](double t) { return kLeft + (t - t0) / (t1 - t0) * plotWidth; };
         auto y = [&](double v) { return bottom - (v - lo) / (hi - lo) * kPanelHeight; };
 

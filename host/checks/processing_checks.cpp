@@ -78,7 +78,8 @@ CheckOutcome sampleRates(Steinberg_IPluginFactory3* factory)
 {
     for (double rate : kRates) {
         const std::vector<float> input = noise(static_cast<std::size_t>(rate / 2));
-        for (const auto& [name, setting] : kSettings) {
+        for (const auto& [name, value] : kSettings) {
+            const auto& setting = value;  // clang 14 cannot capture a structured binding
             Rendered r = renderFresh(
                 factory, input, rate, [&](const auto& parameters) { return settingAtStart(parameters, setting); },
                 constantBlocks(512));
@@ -126,11 +127,11 @@ CheckOutcome blockSizes(Steinberg_IPluginFactory3* factory)
 
 CheckOutcome outputFinite(Steinberg_IPluginFactory3* factory)
 {
-    const std::size_t length = static_cast<std::size_t>(kCheckRate);
+    constexpr std::size_t length = static_cast<std::size_t>(kCheckRate);
     std::vector<float> tiny = noise(length, 3, 1.0f);
     for (float& s : tiny) s *= 1e-39f;  // subnormal input
     // Every block of 64 jumps between the ends of every parameter, twice.
-    auto extreme = [length](const std::vector<ParameterDescription>& parameters) {
+    auto extreme = [](const std::vector<ParameterDescription>& parameters) {
         AutomationSchedule schedule;
         for (std::size_t at = 0; at < length; at += 64)
             for (const ParameterDescription& p : parameters) {
