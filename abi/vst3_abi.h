@@ -294,9 +294,9 @@ struct Steinberg_Vst_ProcessData {
 // pointer the call came through.
 // ---------------------------------------------------------------------------
 
-#define QV_FUNKNOWN_SLOTS                                                                             \
+#define QV_FUNKNOWN_SLOTS                                                                              \
     Steinberg_tresult(SMTG_STDCALL* queryInterface)(void* self, const Steinberg_TUID iid, void** obj); \
-    Steinberg_uint32(SMTG_STDCALL* addRef)(void* self);                                                 \
+    Steinberg_uint32(SMTG_STDCALL* addRef)(void* self);                                                \
     Steinberg_uint32(SMTG_STDCALL* release)(void* self)
 
 struct Steinberg_FUnknownVtbl {
@@ -465,8 +465,8 @@ struct Steinberg_Vst_IParamValueQueueVtbl {
     Steinberg_int32(SMTG_STDCALL* getPointCount)(void* self);
     Steinberg_tresult(SMTG_STDCALL* getPoint)(void* self, Steinberg_int32 index, Steinberg_int32* sampleOffset,
                                               Steinberg_Vst_ParamValue* value);
-    Steinberg_tresult(SMTG_STDCALL* addPoint)(void* self, Steinberg_int32 sampleOffset,
-                                              Steinberg_Vst_ParamValue value, Steinberg_int32* index);
+    Steinberg_tresult(SMTG_STDCALL* addPoint)(void* self, Steinberg_int32 sampleOffset, Steinberg_Vst_ParamValue value,
+                                              Steinberg_int32* index);
 };
 struct Steinberg_Vst_IParamValueQueue {
     const Steinberg_Vst_IParamValueQueueVtbl* lpVtbl;
@@ -490,7 +490,7 @@ struct Steinberg_Vst_IParameterChanges {
 // ---------------------------------------------------------------------------
 
 extern "C" {
-using QvGetPluginFactoryFn = Steinberg_IPluginFactory* (SMTG_STDCALL*)();
+using QvGetPluginFactoryFn = Steinberg_IPluginFactory*(SMTG_STDCALL*)();
 using QvModuleEntryFn = bool (*)(void* handle);
 using QvModuleExitFn = bool (*)();
 using QvTCharToDFn = void (*)(const Steinberg_Vst_TChar* string, double* value);

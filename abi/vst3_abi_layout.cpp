@@ -6,9 +6,9 @@
 
 #include "vst3_abi.h"
 
-#define QV_CHECK_RECORD(T, size, align)                   \
-    static_assert(std::is_standard_layout_v<T>, #T);      \
-    static_assert(sizeof(T) == (size), "size of " #T);    \
+#define QV_CHECK_RECORD(T, size, align)                \
+    static_assert(std::is_standard_layout_v<T>, #T);   \
+    static_assert(sizeof(T) == (size), "size of " #T); \
     static_assert(alignof(T) == (align), "alignment of " #T)
 #define QV_CHECK_FIELD(T, field, offset) static_assert(offsetof(T, field) == (offset), #T "::" #field)
 

@@ -8,33 +8,33 @@
 struct _LADSPA_Descriptor;
 
 struct ladspa_control {
-  const char* port_name;  // exact name of an input control port
-  float value;
+    const char* port_name;  // exact name of an input control port
+    float value;
 };
 
 class ladspa_peer {
- public:
-  // Loads `label` from `library`; ok() says whether it worked.
-  ladspa_peer(const char* library, const char* label);
-  ~ladspa_peer();
-  ladspa_peer(const ladspa_peer&) = delete;
-  ladspa_peer& operator=(const ladspa_peer&) = delete;
+public:
+    // Loads `label` from `library`; ok() says whether it worked.
+    ladspa_peer(const char* library, const char* label);
+    ~ladspa_peer();
+    ladspa_peer(const ladspa_peer&) = delete;
+    ladspa_peer& operator=(const ladspa_peer&) = delete;
 
-  bool ok() const { return descriptor_ != nullptr; }
+    bool ok() const { return descriptor_ != nullptr; }
 
-  // A new activated instance at `fs` with these controls; returns its number.
-  std::size_t add_instance(float fs, const std::vector<ladspa_control>& controls);
-  // Connects the audio ports to the block and runs one instance over it.
-  void run(std::size_t instance, const float* in, float* out, std::size_t n);
+    // A new activated instance at `fs` with these controls; returns its number.
+    std::size_t add_instance(float fs, const std::vector<ladspa_control>& controls);
+    // Connects the audio ports to the block and runs one instance over it.
+    void run(std::size_t instance, const float* in, float* out, std::size_t n);
 
- private:
-  struct instance {
-    void* handle;
-    std::vector<float> controls;  // one cell per port, so each port has a place to live
-  };
-  void* library_ = nullptr;
-  const _LADSPA_Descriptor* descriptor_ = nullptr;
-  unsigned long in_port_ = 0;
-  unsigned long out_port_ = 0;
-  std::vector<instance> instances_;
+private:
+    struct instance {
+        void* handle;
+        std::vector<float> controls;  // one cell per port, so each port has a place to live
+    };
+    void* library_ = nullptr;
+    const _LADSPA_Descriptor* descriptor_ = nullptr;
+    unsigned long in_port_ = 0;
+    unsigned long out_port_ = 0;
+    std::vector<instance> instances_;
 };

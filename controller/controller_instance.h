@@ -11,9 +11,9 @@
 struct controllerInstance {
     const Steinberg_Vst_IEditControllerVtbl* vtblIEditController;  // [UI thread] first interface: the record
     const Steinberg_Vst_IMidiMappingVtbl* vtblIMidiMapping;        // [UI thread] second interface
-    Steinberg_uint32 refCount;                                      // [UI thread] shared by both interfaces
-    Steinberg_FUnknown* context;                 // [UI thread] host context from initialize; never called
-    double plainValues[kParameterCount];         // [UI thread] Rate (Hz), Amount (semitones), by data index
+    Steinberg_uint32 refCount;                                     // [UI thread] shared by both interfaces
+    Steinberg_FUnknown* context;                        // [UI thread] host context from initialize; never called
+    double plainValues[kParameterCount];                // [UI thread] Rate (Hz), Amount (semitones), by data index
     Steinberg_Vst_IComponentHandler* componentHandler;  // [UI thread] held with one reference, or null
 
     // queryInterface answers, in order of comparison: identifier -> slot.

@@ -18,7 +18,10 @@ constexpr double kUnknownIdValue = 0.0;
 
 }  // namespace
 
-Steinberg_int32 SMTG_STDCALL controllerGetParameterCount(void*) { return static_cast<Steinberg_int32>(kParameterCount); }
+Steinberg_int32 SMTG_STDCALL controllerGetParameterCount(void*)
+{
+    return static_cast<Steinberg_int32>(kParameterCount);
+}
 
 Steinberg_tresult SMTG_STDCALL controllerGetParameterInfo(void*, Steinberg_int32 paramIndex,
                                                           Steinberg_Vst_ParameterInfo* info)

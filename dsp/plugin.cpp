@@ -6,50 +6,55 @@ constexpr float max_delay_seconds = 0.04f;  // 0x3D23D70A: holds 2A at Rate 1 Hz
 constexpr float twelfth = 0.083333336f;     // 0x3DAAAAAB
 
 // The depth product A sets both the centre of the swing and its depth.
-void apply_depth(plugin* p) {
-  const float a = p->rate_term * p->amount_term;
-  p->centre_delay = a;
-  p->mod_depth = a;
-  qv_comb_set_fb_delay(&p->comb, a);
+void apply_depth(plugin* p)
+{
+    const float a = p->rate_term * p->amount_term;
+    p->centre_delay = a;
+    p->mod_depth = a;
+    qv_comb_set_fb_delay(&p->comb, a);
 }
 
 }  // namespace
 
-void plugin_init(plugin* p) {
-  qv_phase_ramp_init(&p->lfo);
-  qv_comb_init(&p->comb, max_delay_seconds);
-  qv_comb_set_blend_gain(&p->comb, 0.0f);
-  qv_comb_set_ff_gain(&p->comb, 1.0f);
-  qv_comb_set_fb_gain(&p->comb, 0.0f);
-  p->centre_delay = 0.0f;
-  p->mod_depth = 0.0f;
-  p->rate_term = qv_inv_2pi;
-  p->amount_term = 0.0f;
+void plugin_init(plugin* p)
+{
+    qv_phase_ramp_init(&p->lfo);
+    qv_comb_init(&p->comb, max_delay_seconds);
+    qv_comb_set_blend_gain(&p->comb, 0.0f);
+    qv_comb_set_ff_gain(&p->comb, 1.0f);
+    qv_comb_set_fb_gain(&p->comb, 0.0f);
+    p->centre_delay = 0.0f;
+    p->mod_depth = 0.0f;
+    p->rate_term = qv_inv_2pi;
+    p->amount_term = 0.0f;
 }
 
-void plugin_set_sample_rate(plugin* p, float fs) {
-  qv_phase_ramp_set_sample_rate(&p->lfo, fs);
-  qv_comb_set_sample_rate(&p->comb, fs);
+void plugin_set_sample_rate(plugin* p, float fs)
+{
+    qv_phase_ramp_set_sample_rate(&p->lfo, fs);
+    qv_comb_set_sample_rate(&p->comb, fs);
 }
 
 std::size_t plugin_memory_size(const plugin* p) { return qv_comb_memory_size(&p->comb); }
 
 void plugin_attach_memory(plugin* p, void* block) { qv_comb_attach_memory(&p->comb, block); }
 
-void plugin_reset(plugin* p) {
-  qv_phase_ramp_reset(&p->lfo);
-  const float y0 = qv_sin_turns_approx(0.0f);
-  qv_comb_set_ff_delay(&p->comb, (y0 * p->mod_depth) + p->centre_delay);
-  qv_comb_reset(&p->comb, 0.0f);
+void plugin_reset(plugin* p)
+{
+    qv_phase_ramp_reset(&p->lfo);
+    const float y0 = qv_sin_turns_approx(0.0f);
+    qv_comb_set_ff_delay(&p->comb, (y0 * p->mod_depth) + p->centre_delay);
+    qv_comb_reset(&p->comb, 0.0f);
 }
 
-void plugin_set_parameter(plugin* p, std::size_t index, float value) {
-  if (index == plugin_param_rate) {
-    qv_phase_ramp_set_frequency(&p->lfo, value);
-    p->rate_term = qv_recip_approx(value) * qv_inv_2pi;
-  } else if (index == plugin_param_amount) {
-    const float x = value * twelfth;
-    p->amount_term = (-126.0f > x) ? -1.0f : qv_exp2_approx(x) - 1.0f;
-  }
-  apply_depth(p);
+void plugin_set_parameter(plugin* p, std::size_t index, float value)
+{
+    if (index == plugin_param_rate) {
+        qv_phase_ramp_set_frequency(&p->lfo, value);
+        p->rate_term = qv_recip_approx(value) * qv_inv_2pi;
+    } else if (index == plugin_param_amount) {
+        const float x = value * twelfth;
+        p->amount_term = (-126.0f > x) ? -1.0f : qv_exp2_approx(x) - 1.0f;
+    }
+    apply_depth(p);
 }

@@ -8,12 +8,12 @@
 #include "dsp/qv_phase_ramp.h"
 
 struct plugin {
-  qv_phase_ramp lfo;   // modulation oscillator; its frequency is the Rate
-  qv_comb comb;        // the modulated delay; its ring is the caller's block
-  float centre_delay;  // seconds: the depth product A
-  float mod_depth;     // seconds: peak deviation from the centre, also A
-  float rate_term;     // 1 / (2pi Rate)
-  float amount_term;   // 2^(Amount / 12) - 1
+    qv_phase_ramp lfo;   // modulation oscillator; its frequency is the Rate
+    qv_comb comb;        // the modulated delay; its ring is the caller's block
+    float centre_delay;  // seconds: the depth product A
+    float mod_depth;     // seconds: peak deviation from the centre, also A
+    float rate_term;     // 1 / (2pi Rate)
+    float amount_term;   // 2^(Amount / 12) - 1
 };
 
 // Engine parameter indices.

@@ -24,57 +24,62 @@
 namespace {
 
 // The value one smoothing step leads to, if a second step keeps its bits.
-bool settled_step(const qv_smoother_coeffs* c, float value, float target, float* settled) {
-  *settled = target;
-  if (qv_bits(value) == qv_bits(target)) return qv_bits(qv_smoother_step(c, target, target)) == qv_bits(target);
-  const float v1 = qv_smoother_step(c, value, target);
-  *settled = v1;
-  return qv_bits(qv_smoother_step(c, v1, target)) == qv_bits(v1);
+bool settled_step(const qv_smoother_coeffs* c, float value, float target, float* settled)
+{
+    *settled = target;
+    if (qv_bits(value) == qv_bits(target)) return qv_bits(qv_smoother_step(c, target, target)) == qv_bits(target);
+    const float v1 = qv_smoother_step(c, value, target);
+    *settled = v1;
+    return qv_bits(qv_smoother_step(c, v1, target)) == qv_bits(v1);
 }
 
 // An empty statement the compiler cannot move: it keeps a rarely taken branch
 // from being turned into a select on the loop's dependency chain.
-inline void keep_branch(float& v) {
+inline void keep_branch(float& v)
+{
 #if defined(__GNUC__)
-  __asm__("" : "+x"(v));
+    __asm__("" : "+x"(v));
 #else
-  (void)v;
+    (void)v;
 #endif
 }
 
 // qv_smoother_step_snap on local coefficients.
-inline float snap_step(float coeff, float snap_sq, float state, float target) {
-  float y = ((state - target) * coeff) + target;
-  const float d = y - target;
-  if (d * d <= snap_sq) [[unlikely]] {
-    y = target;
-    keep_branch(y);
-  }
-  return y;
+inline float snap_step(float coeff, float snap_sq, float state, float target)
+{
+    float y = ((state - target) * coeff) + target;
+    const float d = y - target;
+    if (d * d <= snap_sq) [[unlikely]] {
+        y = target;
+        keep_branch(y);
+    }
+    return y;
 }
 
 // qv_comb_split, with the floor and the count of a positive t below 2^31
 // taken by one truncation, which is exact there.
-inline void split_delay(float s, float offset, std::size_t length, std::size_t* whole, float* fraction) {
-  if (s > offset) {
-    const float t = s - offset;
-    if (t < 2147483648.0f) [[likely]] {
-      const std::int32_t k = static_cast<std::int32_t>(t);
-      *fraction = t - static_cast<float>(k);
-      *whole = static_cast<std::size_t>(k);
-      if (*whole >= length) [[unlikely]] {
-        *whole = length;
-        *fraction = 0.0f;
-      }
-      return;
+inline void split_delay(float s, float offset, std::size_t length, std::size_t* whole, float* fraction)
+{
+    if (s > offset) {
+        const float t = s - offset;
+        if (t < 2147483648.0f) [[likely]] {
+            const std::int32_t k = static_cast<std::int32_t>(t);
+            *fraction = t - static_cast<float>(k);
+            *whole = static_cast<std::size_t>(k);
+            if (*whole >= length) [[unlikely]] {
+                *whole = length;
+                *fraction = 0.0f;
+            }
+            return;
+        }
     }
-  }
-  qv_comb_split(s, offset, length, whole, fraction);
+    qv_comb_split(s, offset, length, whole, fraction);
 }
 
 // Cell `whole` samples back from `index`, whole <= length.
-inline std::size_t cell_back(std::size_t index, std::size_t whole, std::size_t length) {
-  return index >= whole ? index - whole : index + length - whole;
+inline std::size_t cell_back(std::size_t index, std::size_t whole, std::size_t length)
+{
+    return index >= whole ? index - whole : index + length - whole;
 }
 
 inline std::size_t cell_before(std::size_t n, std::size_t length) { return n == 0 ? length - 1 : n - 1; }
@@ -83,9 +88,10 @@ inline float interpolate(float x0, float x1, float fraction) { return x0 + fract
 
 // A sample that (r * +0) + x gives back unchanged for any finite r: +0 or a
 // normal number below 2^126 (-0 and denormals may come back as other zeros).
-inline bool passes_feedback_unchanged(float x) {
-  const std::uint32_t b = qv_bits(x);
-  return b == 0u || ((b >> 23) & 0xFFu) - 1u < 252u;
+inline bool passes_feedback_unchanged(float x)
+{
+    const std::uint32_t b = qv_bits(x);
+    return b == 0u || ((b >> 23) & 0xFFu) - 1u < 252u;
 }
 
 // A cell whose interpolation with a neighbour like it cannot overflow.
@@ -94,170 +100,180 @@ inline bool below_2_126(float c) { return ((qv_bits(c) >> 23) & 0xFFu) <= 252u; 
 // Whether the feedback term leaves every v of the block equal to its x: the
 // gain is +0 and the resting feedback read meets only values below 2^126.
 bool feedback_is_silent(float fb_gain, const float* x, std::size_t n, const float* ring, std::size_t first_cell,
-                        std::size_t length) {
-  if (qv_bits(fb_gain) != 0u) return false;
-  bool ok = true;
-  for (std::size_t k = 0; k < n; ++k) ok &= passes_feedback_unchanged(x[k]);
-  // The cells read from the block's start on, as they are before it.
-  std::size_t cell = first_cell;
-  for (std::size_t k = 0; k <= n && k < length; ++k) {
-    ok &= below_2_126(ring[cell]);
-    cell = qv_delay_line_next(cell, length);
-  }
-  return ok;
+                        std::size_t length)
+{
+    if (qv_bits(fb_gain) != 0u) return false;
+    bool ok = true;
+    for (std::size_t k = 0; k < n; ++k) ok &= passes_feedback_unchanged(x[k]);
+    // The cells read from the block's start on, as they are before it.
+    std::size_t cell = first_cell;
+    for (std::size_t k = 0; k <= n && k < length; ++k) {
+        ok &= below_2_126(ring[cell]);
+        cell = qv_delay_line_next(cell, length);
+    }
+    return ok;
 }
 
 // What stays fixed over a steady block.
 struct block_setup {
-  float inc;    // increment smoother state for every sample
-  float step;   // phase advance, in (0, 1)
-  float blend;  // gains in effect
-  float ff;
-  float fb;
+    float inc;    // increment smoother state for every sample
+    float step;   // phase advance, in (0, 1)
+    float blend;  // gains in effect
+    float ff;
+    float fb;
 };
 
-bool block_is_steady(const plugin* p, block_setup* g) {
-  const qv_comb* c = &p->comb;
-  if (!settled_step(&p->lfo.inc_smoother, p->lfo.inc_value, p->lfo.inc_target, &g->inc) ||
-      !settled_step(&c->blend_gain.smoother, c->blend_gain.value, c->blend_gain.target, &g->blend) ||
-      !settled_step(&c->ff_gain.smoother, c->ff_gain.value, c->ff_gain.target, &g->ff) ||
-      !settled_step(&c->fb_gain.smoother, c->fb_gain.value, c->fb_gain.target, &g->fb))
-    return false;
-  g->step = qv_phase_ramp_effective_inc(g->inc);
-  return g->step > 0.0f && g->step < 1.0f && qv_bits(p->lfo.phase) < qv_bits(1.0f);
+bool block_is_steady(const plugin* p, block_setup* g)
+{
+    const qv_comb* c = &p->comb;
+    if (!settled_step(&p->lfo.inc_smoother, p->lfo.inc_value, p->lfo.inc_target, &g->inc) ||
+        !settled_step(&c->blend_gain.smoother, c->blend_gain.value, c->blend_gain.target, &g->blend) ||
+        !settled_step(&c->ff_gain.smoother, c->ff_gain.value, c->ff_gain.target, &g->ff) ||
+        !settled_step(&c->fb_gain.smoother, c->fb_gain.value, c->fb_gain.target, &g->fb))
+        return false;
+    g->step = qv_phase_ramp_effective_inc(g->inc);
+    return g->step > 0.0f && g->step < 1.0f && qv_bits(p->lfo.phase) < qv_bits(1.0f);
 }
 
 // Samples whose oscillator runs ahead of the delay: the phases run one after
 // the other, the sines go four at a time.
 constexpr std::size_t chunk = 64;
 
-inline float advance_phase(float phase, float step) {
-  const float xs = step + phase;
-  return xs < 1.0f ? xs : xs - 1.0f;
+inline float advance_phase(float phase, float step)
+{
+    const float xs = step + phase;
+    return xs < 1.0f ? xs : xs - 1.0f;
 }
 
 // Delay targets of the next m samples (m <= chunk), into `target` rounded up
 // to whole groups of four; returns the new phase. The phases of a group go
 // straight into one register, so no load waits on four narrow stores.
-float delay_targets(float phase, float step, float depth, float centre, std::size_t m, float* target) {
-  for (std::size_t k = 0; k < m; k += 4) {
-    qv_f4 f = {0.0f, 0.0f, 0.0f, 0.0f};
-    f[0] = phase = advance_phase(phase, step);
-    if (k + 1 < m) f[1] = phase = advance_phase(phase, step);
-    if (k + 2 < m) f[2] = phase = advance_phase(phase, step);
-    if (k + 3 < m) f[3] = phase = advance_phase(phase, step);
-    const qv_f4 t = (qv_sin_turns_folded(f) * depth) + centre;
-    __builtin_memcpy(&target[k], &t, sizeof t);
-  }
-  return phase;
+float delay_targets(float phase, float step, float depth, float centre, std::size_t m, float* target)
+{
+    for (std::size_t k = 0; k < m; k += 4) {
+        qv_f4 f = {0.0f, 0.0f, 0.0f, 0.0f};
+        f[0] = phase = advance_phase(phase, step);
+        if (k + 1 < m) f[1] = phase = advance_phase(phase, step);
+        if (k + 2 < m) f[2] = phase = advance_phase(phase, step);
+        if (k + 3 < m) f[3] = phase = advance_phase(phase, step);
+        const qv_f4 t = (qv_sin_turns_folded(f) * depth) + centre;
+        __builtin_memcpy(&target[k], &t, sizeof t);
+    }
+    return phase;
 }
 
 // Blocks of fewer than four samples take their sines one at a time.
 template <bool fb_moving, bool wide, bool fb_silent>
-void run_steady_block(plugin* p, const float* x, float* y, std::size_t n, const block_setup& g) {
-  qv_comb* c = &p->comb;
-  const float step = g.step;
-  const float depth = p->mod_depth;
-  const float centre = p->centre_delay;
-  const float coeff = c->delay_smoother.coeff;
-  const float snap_sq = c->delay_smoother.snap_sq;
-  const float fs = c->sample_rate;
-  const float fb_target = c->fb_delay_target;
-  float* const ring = c->delay_line.buffer;
-  const std::size_t length = c->delay_line.length;
+void run_steady_block(plugin* p, const float* x, float* y, std::size_t n, const block_setup& g)
+{
+    qv_comb* c = &p->comb;
+    const float step = g.step;
+    const float depth = p->mod_depth;
+    const float centre = p->centre_delay;
+    const float coeff = c->delay_smoother.coeff;
+    const float snap_sq = c->delay_smoother.snap_sq;
+    const float fs = c->sample_rate;
+    const float fb_target = c->fb_delay_target;
+    float* const ring = c->delay_line.buffer;
+    const std::size_t length = c->delay_line.length;
 
-  float phase = p->lfo.phase;
-  float ff_target = c->ff_delay_target;
-  float ff_value = c->ff_delay_value;
-  std::size_t ff_whole = c->ff_whole;
-  float ff_fraction = c->ff_fraction;
-  float fb_value = c->fb_delay_value;
-  std::size_t fb_whole = c->fb_whole;
-  float fb_fraction = c->fb_fraction;
-  std::size_t w = c->delay_line.write_index;
-  // Cells of the feedback read while its delay rests.
-  std::size_t fb_n = cell_back(w, fb_whole, length);
-  std::size_t fb_n1 = cell_before(fb_n, length);
+    float phase = p->lfo.phase;
+    float ff_target = c->ff_delay_target;
+    float ff_value = c->ff_delay_value;
+    std::size_t ff_whole = c->ff_whole;
+    float ff_fraction = c->ff_fraction;
+    float fb_value = c->fb_delay_value;
+    std::size_t fb_whole = c->fb_whole;
+    float fb_fraction = c->fb_fraction;
+    std::size_t w = c->delay_line.write_index;
+    // Cells of the feedback read while its delay rests.
+    std::size_t fb_n = cell_back(w, fb_whole, length);
+    std::size_t fb_n1 = cell_before(fb_n, length);
 
-  alignas(16) float targets[chunk];
-  for (std::size_t at = 0; at < n; at += chunk) {
-    const std::size_t m = n - at < chunk ? n - at : chunk;
-    if constexpr (wide) phase = delay_targets(phase, step, depth, centre, m, targets);
-    for (std::size_t k = 0; k < m; ++k) {
-      if constexpr (wide) {
-        ff_target = targets[k];
-      } else {
-        phase = advance_phase(phase, step);
-        ff_target = (qv_sin_turns_folded(phase) * depth) + centre;
-      }
-      if (!(ff_value == ff_target)) {
-        ff_value = snap_step(coeff, snap_sq, ff_value, ff_target);
-        split_delay(ff_value * fs, 0.0f, length, &ff_whole, &ff_fraction);
-      }
-      float v;
-      if constexpr (fb_silent) {
-        v = x[at + k];
-      } else if constexpr (fb_moving) {
-        if (!(fb_value == fb_target)) {
-          fb_value = snap_step(coeff, snap_sq, fb_value, fb_target);
-          split_delay(fb_value * fs, 1.0f, length, &fb_whole, &fb_fraction);
+    alignas(16) float targets[chunk];
+    for (std::size_t at = 0; at < n; at += chunk) {
+        const std::size_t m = n - at < chunk ? n - at : chunk;
+        if constexpr (wide) phase = delay_targets(phase, step, depth, centre, m, targets);
+        for (std::size_t k = 0; k < m; ++k) {
+            if constexpr (wide) {
+                ff_target = targets[k];
+            } else {
+                phase = advance_phase(phase, step);
+                ff_target = (qv_sin_turns_folded(phase) * depth) + centre;
+            }
+            if (!(ff_value == ff_target)) {
+                ff_value = snap_step(coeff, snap_sq, ff_value, ff_target);
+                split_delay(ff_value * fs, 0.0f, length, &ff_whole, &ff_fraction);
+            }
+            float v;
+            if constexpr (fb_silent) {
+                v = x[at + k];
+            } else if constexpr (fb_moving) {
+                if (!(fb_value == fb_target)) {
+                    fb_value = snap_step(coeff, snap_sq, fb_value, fb_target);
+                    split_delay(fb_value * fs, 1.0f, length, &fb_whole, &fb_fraction);
+                }
+                v = qv_comb_internal(qv_delay_line_read_at(ring, length, w, fb_whole, fb_fraction), g.fb, x[at + k]);
+            } else {
+                v = qv_comb_internal(interpolate(ring[fb_n], ring[fb_n1], fb_fraction), g.fb, x[at + k]);
+                fb_n1 = fb_n;
+                fb_n = qv_delay_line_next(fb_n, length);
+            }
+            w = qv_delay_line_next(w, length);
+            ring[w] = v;
+            const float r2 = qv_delay_line_read_at(ring, length, w, ff_whole, ff_fraction);
+            y[at + k] = qv_comb_output(r2, g.ff, g.blend, v);
         }
-        v = qv_comb_internal(qv_delay_line_read_at(ring, length, w, fb_whole, fb_fraction), g.fb, x[at + k]);
-      } else {
-        v = qv_comb_internal(interpolate(ring[fb_n], ring[fb_n1], fb_fraction), g.fb, x[at + k]);
-        fb_n1 = fb_n;
-        fb_n = qv_delay_line_next(fb_n, length);
-      }
-      w = qv_delay_line_next(w, length);
-      ring[w] = v;
-      const float r2 = qv_delay_line_read_at(ring, length, w, ff_whole, ff_fraction);
-      y[at + k] = qv_comb_output(r2, g.ff, g.blend, v);
     }
-  }
 
-  p->lfo.inc_value = g.inc;
-  p->lfo.phase = phase;
-  c->blend_gain.value = g.blend;
-  c->ff_gain.value = g.ff;
-  c->fb_gain.value = g.fb;
-  c->ff_delay_target = ff_target;
-  c->ff_delay_value = ff_value;
-  c->ff_whole = ff_whole;
-  c->ff_fraction = ff_fraction;
-  c->fb_delay_value = fb_value;
-  c->fb_whole = fb_whole;
-  c->fb_fraction = fb_fraction;
-  c->delay_line.write_index = w;
+    p->lfo.inc_value = g.inc;
+    p->lfo.phase = phase;
+    c->blend_gain.value = g.blend;
+    c->ff_gain.value = g.ff;
+    c->fb_gain.value = g.fb;
+    c->ff_delay_target = ff_target;
+    c->ff_delay_value = ff_value;
+    c->ff_whole = ff_whole;
+    c->ff_fraction = ff_fraction;
+    c->fb_delay_value = fb_value;
+    c->fb_whole = fb_whole;
+    c->fb_fraction = fb_fraction;
+    c->delay_line.write_index = w;
 }
 
 }  // namespace
 
-void plugin_process(plugin* p, const float* const* inputs, float* const* outputs, std::size_t n) {
-  qv_phase_ramp_update_coeffs_ctrl(&p->lfo);
-  qv_comb_update_coeffs_ctrl(&p->comb);
-  if (n == 0) return;
-  block_setup g;
-  if (!block_is_steady(p, &g)) {
-    plugin_process_by_steps(p, inputs, outputs, n);  // its control-rate updates find nothing left to do
-    return;
-  }
-  const float* x = inputs[0];
-  float* y = outputs[0];
-  const qv_comb* c = &p->comb;
-  if (!(c->fb_delay_value == c->fb_delay_target)) {
-    run_steady_block<true, true, false>(p, x, y, n, g);
-    return;
-  }
-  const std::size_t length = c->delay_line.length;
-  const std::size_t fb_first = cell_before(cell_back(c->delay_line.write_index, c->fb_whole, length), length);
-  // Worth its scan only where the feedback reads the newest cells, so that
-  // each v would wait for the one before it; farther back the reads overlap.
-  const bool silent = c->fb_whole < 4 && feedback_is_silent(g.fb, x, n, c->delay_line.buffer, fb_first, length);
-  if (n >= 4) {
-    if (silent) run_steady_block<false, true, true>(p, x, y, n, g);
-    else run_steady_block<false, true, false>(p, x, y, n, g);
-  } else {
-    if (silent) run_steady_block<false, false, true>(p, x, y, n, g);
-    else run_steady_block<false, false, false>(p, x, y, n, g);
-  }
+void plugin_process(plugin* p, const float* const* inputs, float* const* outputs, std::size_t n)
+{
+    qv_phase_ramp_update_coeffs_ctrl(&p->lfo);
+    qv_comb_update_coeffs_ctrl(&p->comb);
+    if (n == 0) return;
+    block_setup g;
+    if (!block_is_steady(p, &g)) {
+        plugin_process_by_steps(p, inputs, outputs, n);  // its control-rate updates find nothing left to do
+        return;
+    }
+    const float* x = inputs[0];
+    float* y = outputs[0];
+    const qv_comb* c = &p->comb;
+    if (!(c->fb_delay_value == c->fb_delay_target)) {
+        run_steady_block<true, true, false>(p, x, y, n, g);
+        return;
+    }
+    const std::size_t length = c->delay_line.length;
+    const std::size_t fb_first = cell_before(cell_back(c->delay_line.write_index, c->fb_whole, length), length);
+    // Worth its scan only where the feedback reads the newest cells, so that
+    // each v would wait for the one before it; farther back the reads overlap.
+    const bool silent = c->fb_whole < 4 && feedback_is_silent(g.fb, x, n, c->delay_line.buffer, fb_first, length);
+    if (n >= 4) {
+        if (silent)
+            run_steady_block<false, true, true>(p, x, y, n, g);
+        else
+            run_steady_block<false, true, false>(p, x, y, n, g);
+    } else {
+        if (silent)
+            run_steady_block<false, false, true>(p, x, y, n, g);
+        else
+            run_steady_block<false, false, false>(p, x, y, n, g);
+    }
 }

@@ -78,8 +78,8 @@ std::string scheduleAutomation(const AutomationText& text, const std::string& so
     for (const AutomationLine& line : text.lines) {
         const ParameterDescription* parameter = findParameter(parameters, line.parameter);
         if (parameter == nullptr)
-            return at(source, line.line) + "unknown parameter \"" + line.parameter + "\" (known: " +
-                   parameterNames(parameters) + ")";
+            return at(source, line.line) + "unknown parameter \"" + line.parameter +
+                   "\" (known: " + parameterNames(parameters) + ")";
         Conversion c = plainToNormalized(controller, *parameter, line.plain);
         if (!c.error.empty()) return at(source, line.line) + c.error;
         std::int64_t sample = line.sample;

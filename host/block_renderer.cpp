@@ -9,8 +9,7 @@ BlockRenderer::BlockRenderer(PluginSession& session, std::int32_t blockSize, Aut
 {
 }
 
-void BlockRenderer::render(const std::vector<float*>& inputs, const std::vector<float*>& outputs,
-                           std::int64_t frames)
+void BlockRenderer::render(const std::vector<float*>& inputs, const std::vector<float*>& outputs, std::int64_t frames)
 {
     in_.resize(inputs.size());
     out_.resize(outputs.size());
@@ -19,8 +18,10 @@ void BlockRenderer::render(const std::vector<float*>& inputs, const std::vector<
         for (std::size_t c = 0; c < inputs.size(); ++c) in_[c] = inputs[c] + done;
         for (std::size_t c = 0; c < outputs.size(); ++c) out_[c] = outputs[c] + done;
         // A list for every call, empty without automation, as DAWs hand out.
-        if (schedule_ != nullptr) schedule_->fill(changes_, position_, n);
-        else changes_.clear();
+        if (schedule_ != nullptr)
+            schedule_->fill(changes_, position_, n);
+        else
+            changes_.clear();
         session_.process(in_.data(), out_.data(), n, changes_.changes());
         done += n;
         position_ += n;

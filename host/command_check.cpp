@@ -19,8 +19,10 @@ int runCheck(const CheckOptions& o, std::ostream& out, std::ostream& err)
     std::size_t passedCount = 0;
     std::string failedNames;
     for (const CheckReport& r : reports) {
-        if (r.outcome.passed) ++passedCount;
-        else failedNames += (failedNames.empty() ? "" : ", ") + r.name;
+        if (r.outcome.passed)
+            ++passedCount;
+        else
+            failedNames += (failedNames.empty() ? "" : ", ") + r.name;
     }
     out << passedCount << " of " << reports.size() << " checks passed";
     if (!failedNames.empty()) out << "; failed: " << failedNames;

@@ -66,7 +66,9 @@ void printBuses(PluginSession& s, std::ostream& out)
                 if (media == Steinberg_Vst_kAudio &&
                     p->lpVtbl->getBusArrangement(p, direction, i, &a) == Steinberg_kResultOk)
                     out << ", arrangement 0x" << std::hex << a << std::dec
-                        << (a == Steinberg_Vst_kSpeakerM ? " (mono)" : a == Steinberg_Vst_kStereo ? " (stereo)" : "");
+                        << (a == Steinberg_Vst_kSpeakerM ? " (mono)"
+                            : a == Steinberg_Vst_kStereo ? " (stereo)"
+                                                         : "");
                 out << "\n";
             }
         }
@@ -86,8 +88,8 @@ void printParameters(OpenPlugin& plugin, std::ostream& out)
             << std::setprecision(17) << p.defaultNormalized << std::setprecision(6) << ")\n"
             << "      range        " << valueText(c, p.id, 0.0) << " to " << valueText(c, p.id, 1.0) << units << "\n"
             << "      steps        " << (p.stepCount == 0 ? "continuous" : std::to_string(p.stepCount)) << "\n"
-            << "      flags        " << p.flags
-            << ((p.flags & Steinberg_Vst_kCanAutomate) ? " (automatable)" : "") << "\n";
+            << "      flags        " << p.flags << ((p.flags & Steinberg_Vst_kCanAutomate) ? " (automatable)" : "")
+            << "\n";
     }
 }
 

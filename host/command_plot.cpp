@@ -21,7 +21,8 @@ std::string settingsText(const OpenPlugin& plugin)
     Steinberg_Vst_IEditController* c = plugin.session.controller();
     for (const ParameterDescription& p : plugin.parameters) {
         const double n = c->lpVtbl->getParamNormalized(c, p.id);
-        text += (text.empty() ? "" : ", ") + p.title + " " + valueText(c, p.id, n) + (p.units.empty() ? "" : " " + p.units);
+        text +=
+            (text.empty() ? "" : ", ") + p.title + " " + valueText(c, p.id, n) + (p.units.empty() ? "" : " " + p.units);
     }
     return text;
 }

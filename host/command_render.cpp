@@ -28,7 +28,8 @@ std::string clash(const RenderOptions& o)
         if (!o.stateIn.empty() && sameFile(o.stateOut, o.stateIn))
             return "--state-out " + o.stateOut + " is the --state-in file";
     }
-    if (!o.automation.empty() && sameFile(o.output, o.automation)) return "output " + o.output + " is the automation file";
+    if (!o.automation.empty() && sameFile(o.output, o.automation))
+        return "output " + o.output + " is the automation file";
     if (!o.stateIn.empty() && sameFile(o.output, o.stateIn)) return "output " + o.output + " is the --state-in file";
     return {};
 }
@@ -41,8 +42,8 @@ int runRender(const RenderOptions& o, std::ostream& out, std::ostream& err)
 {
     const char* cmd = "render";
     if (o.block < 1 || o.block > kMaxBlock)
-        return reportError(err, cmd, "--block " + std::to_string(o.block) + " must lie between 1 and " +
-                                         std::to_string(kMaxBlock));
+        return reportError(
+            err, cmd, "--block " + std::to_string(o.block) + " must lie between 1 and " + std::to_string(kMaxBlock));
     if (std::string why = clash(o); !why.empty()) return reportError(err, cmd, why);
 
     AudioReader reader;
@@ -64,20 +65,20 @@ int runRender(const RenderOptions& o, std::ostream& out, std::ostream& err)
     const int pluginChannels = session.inputChannels();
     if (o.channel != 0) {
         if (pluginChannels != 1)
-            return reportError(err, cmd, "--channel picks one channel, but the plug-in takes " +
-                                             channelWord(pluginChannels));
+            return reportError(err, cmd,
+                               "--channel picks one channel, but the plug-in takes " + channelWord(pluginChannels));
         if (o.channel < 1 || o.channel > fileChannels)
-            return reportError(err, cmd, "--channel " + std::to_string(o.channel) + ": " + o.input + " has " +
-                                             channelWord(fileChannels) + " (1 to " + std::to_string(fileChannels) + ")");
+            return reportError(err, cmd,
+                               "--channel " + std::to_string(o.channel) + ": " + o.input + " has " +
+                                   channelWord(fileChannels) + " (1 to " + std::to_string(fileChannels) + ")");
     } else if (fileChannels != pluginChannels) {
-        std::string why = o.input + " has " + channelWord(fileChannels) + " but the plug-in takes " +
-                          channelWord(pluginChannels);
+        std::string why =
+            o.input + " has " + channelWord(fileChannels) + " but the plug-in takes " + channelWord(pluginChannels);
         if (pluginChannels == 1) why += "; pick one with --channel N (1 to " + std::to_string(fileChannels) + ")";
         return reportError(err, cmd, why);
     }
 
-    if (!o.stateIn.empty() &&
-        !session.loadState(std::vector<unsigned char>(stateBytes.begin(), stateBytes.end())))
+    if (!o.stateIn.empty() && !session.loadState(std::vector<unsigned char>(stateBytes.begin(), stateBytes.end())))
         return reportError(err, cmd, "--state-in " + o.stateIn + ": " + session.error());
 
     // --set values first, so an automation point at 0 wins over them.
@@ -126,8 +127,7 @@ int runRender(const RenderOptions& o, std::ostream& out, std::ostream& err)
         }
         renderer.render(inPointers, outPointers, n);
         for (std::size_t c = 0; c < outBuffers.size(); ++c)
-            for (std::size_t i = 0; i < count; ++i)
-                interleavedOut[i * outBuffers.size() + c] = outBuffers[c][i];
+            for (std::size_t i = 0; i < count; ++i) interleavedOut[i * outBuffers.size() + c] = outBuffers[c][i];
         if (!writer.write(interleavedOut.data(), n)) return reportError(err, cmd, writer.error());
         progress.update(renderer.position());
         if (interrupted()) {

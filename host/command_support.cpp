@@ -37,8 +37,8 @@ bool scheduleSettings(const std::vector<std::string>& settings, OpenPlugin& plug
         const std::string text = setting.substr(equals + 1);
         const ParameterDescription* parameter = findParameter(plugin.parameters, name);
         if (parameter == nullptr) {
-            error = "--set " + setting + ": unknown parameter \"" + name + "\" (known: " +
-                    parameterNames(plugin.parameters) + ")";
+            error = "--set " + setting + ": unknown parameter \"" + name +
+                    "\" (known: " + parameterNames(plugin.parameters) + ")";
             return false;
         }
         const std::optional<double> plain = parseNumber(text);

@@ -21,8 +21,7 @@ int main(int argc, char** argv)
     renderCommand->add_option("BUNDLE", render.bundle, "the .vst3 bundle folder")->required();
     renderCommand->add_option("IN", render.input, "input audio file (WAV, AIFF, FLAC; PCM or float)")->required();
     renderCommand->add_option("OUT", render.output, "output file, written as 32-bit float WAV")->required();
-    renderCommand->add_option("--set", render.settings, "NAME=VALUE in the parameter's unit, e.g. Rate=5")
-        ->take_all();
+    renderCommand->add_option("--set", render.settings, "NAME=VALUE in the parameter's unit, e.g. Rate=5")->take_all();
     renderCommand->add_option("--automation", render.automation,
                               "automation file: lines of TIME PARAMETER VALUE (see README)");
     renderCommand->add_option("--block", render.block, "samples per process call (default 1024)");

@@ -37,8 +37,7 @@ Steinberg_tresult SMTG_STDCALL read(void* p, void* buffer, Steinberg_int32 numBy
     return n == numBytes ? Steinberg_kResultOk : Steinberg_kResultFalse;
 }
 
-Steinberg_tresult SMTG_STDCALL write(void* p, void* buffer, Steinberg_int32 numBytes,
-                                     Steinberg_int32* numBytesWritten)
+Steinberg_tresult SMTG_STDCALL write(void* p, void* buffer, Steinberg_int32 numBytes, Steinberg_int32* numBytesWritten)
 {
     MemoryStream& s = self(p);
     ++s.writes;
@@ -57,9 +56,12 @@ Steinberg_tresult SMTG_STDCALL seek(void* p, Steinberg_int64 pos, Steinberg_int3
     MemoryStream& s = self(p);
     if (s.failSeek) return Steinberg_kResultFalse;
     std::int64_t base = 0;
-    if (mode == Steinberg_kIBSeekCur) base = s.position;
-    else if (mode == Steinberg_kIBSeekEnd) base = static_cast<std::int64_t>(s.bytes.size());
-    else if (mode != Steinberg_kIBSeekSet) return Steinberg_kInvalidArgument;
+    if (mode == Steinberg_kIBSeekCur)
+        base = s.position;
+    else if (mode == Steinberg_kIBSeekEnd)
+        base = static_cast<std::int64_t>(s.bytes.size());
+    else if (mode != Steinberg_kIBSeekSet)
+        return Steinberg_kInvalidArgument;
     if (base + pos < 0) return Steinberg_kInvalidArgument;
     s.position = base + pos;
     if (result != nullptr) *result = s.position;

@@ -56,7 +56,7 @@ bool OutputFile::create(const std::string& path)
     temp_ = name.data();
 #if !defined(_WIN32)
     fchmod(fd_, defaultFileMode());  // mkstemp makes it private; outputs get the usual mode
-#endif  // Windows has no such modes
+#endif                               // Windows has no such modes
     return true;
 }
 

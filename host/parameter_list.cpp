@@ -54,13 +54,11 @@ std::vector<ParameterDescription> describeParameters(Steinberg_Vst_IEditControll
 std::string valueText(Steinberg_Vst_IEditController* controller, Steinberg_Vst_ParamID id, double normalized)
 {
     Steinberg_Vst_String128 text{};
-    if (controller->lpVtbl->getParamStringByValue(controller, id, normalized, text) != Steinberg_kResultOk)
-        return "?";
+    if (controller->lpVtbl->getParamStringByValue(controller, id, normalized, text) != Steinberg_kResultOk) return "?";
     return utf8FromUtf16(text);
 }
 
-const ParameterDescription* findParameter(const std::vector<ParameterDescription>& parameters,
-                                          const std::string& name)
+const ParameterDescription* findParameter(const std::vector<ParameterDescription>& parameters, const std::string& name)
 {
     for (const ParameterDescription& p : parameters)
         if (sameName(p.title, name) || sameName(p.shortTitle, name)) return &p;
@@ -98,8 +96,7 @@ Conversion plainToNormalized(Steinberg_Vst_IEditController* controller, const Pa
         char shown[64];
         std::snprintf(shown, sizeof shown, "%g", plain);
         c.error = "value " + std::string(shown) + units + " is outside the range of " + parameter.title + ": " +
-                  valueText(controller, parameter.id, 0.0) + " to " + valueText(controller, parameter.id, 1.0) +
-                  units;
+                  valueText(controller, parameter.id, 0.0) + " to " + valueText(controller, parameter.id, 1.0) + units;
     }
     c.normalized = std::fmin(std::fmax(c.normalized, 0.0), 1.0);
     return c;

@@ -28,8 +28,7 @@ std::string valueText(Steinberg_Vst_IEditController* controller, Steinberg_Vst_P
 
 // A parameter by its title or short title (letter case ignored) or by its id
 // (decimal, or hexadecimal with 0x); null when none fits.
-const ParameterDescription* findParameter(const std::vector<ParameterDescription>& parameters,
-                                          const std::string& name);
+const ParameterDescription* findParameter(const std::vector<ParameterDescription>& parameters, const std::string& name);
 
 // A number in the C locale; nothing for text that is not entirely a finite number.
 std::optional<double> parseNumber(const std::string& text);

@@ -40,8 +40,8 @@ PitchTrack trackPitch(const std::vector<float>& output, double sampleRate, doubl
         // Between two crossings one input period went by, stretched by the
         // change of delay: ratio = 1 - d(delay)/dt.
         const double ratio = (1.0 / frequency) / (times[k + 1] - times[k]);
-        track.points.push_back({0.5 * (times[k] + times[k + 1]), 1200.0 * std::log2(ratio),
-                                500.0 * (delays[k] + delays[k + 1])});
+        track.points.push_back(
+            {0.5 * (times[k] + times[k + 1]), 1200.0 * std::log2(ratio), 500.0 * (delays[k] + delays[k + 1])});
     }
     return track;
 }

@@ -28,19 +28,33 @@ std::vector<std::string> emptySlots(const Table* table, const char* const* names
 }
 
 constexpr const char* kComponentSlots[] = {
-    "queryInterface", "addRef",     "release",     "initialize",     "terminate", "getControllerClassId",
-    "setIoMode",      "getBusCount", "getBusInfo", "getRoutingInfo", "activateBus", "setActive",
-    "setState",       "getState"};
-constexpr const char* kProcessorSlots[] = {
-    "queryInterface",   "addRef",          "release",       "setBusArrangements", "getBusArrangement",
-    "canProcessSampleSize", "getLatencySamples", "setupProcessing", "setProcessing", "process",
-    "getTailSamples"};
-constexpr const char* kControllerSlots[] = {
-    "queryInterface",         "addRef",                "release",           "initialize",
-    "terminate",              "setComponentState",     "setState",          "getState",
-    "getParameterCount",      "getParameterInfo",      "getParamStringByValue", "getParamValueByString",
-    "normalizedParamToPlain", "plainParamToNormalized", "getParamNormalized", "setParamNormalized",
-    "setComponentHandler",    "createView"};
+    "queryInterface",       "addRef",    "release",     "initialize", "terminate",
+    "getControllerClassId", "setIoMode", "getBusCount", "getBusInfo", "getRoutingInfo",
+    "activateBus",          "setActive", "setState",    "getState"};
+constexpr const char* kProcessorSlots[] = {"queryInterface",    "addRef",
+                                           "release",           "setBusArrangements",
+                                           "getBusArrangement", "canProcessSampleSize",
+                                           "getLatencySamples", "setupProcessing",
+                                           "setProcessing",     "process",
+                                           "getTailSamples"};
+constexpr const char* kControllerSlots[] = {"queryInterface",
+                                            "addRef",
+                                            "release",
+                                            "initialize",
+                                            "terminate",
+                                            "setComponentState",
+                                            "setState",
+                                            "getState",
+                                            "getParameterCount",
+                                            "getParameterInfo",
+                                            "getParamStringByValue",
+                                            "getParamValueByString",
+                                            "normalizedParamToPlain",
+                                            "plainParamToNormalized",
+                                            "getParamNormalized",
+                                            "setParamNormalized",
+                                            "setComponentHandler",
+                                            "createView"};
 
 std::string joined(const std::vector<std::string>& names)
 {
@@ -206,9 +220,9 @@ bool PluginSession::setupBuses()
     for (std::size_t i = 0; i < outs.size(); ++i)
         processor_->lpVtbl->getBusArrangement(processor_, Steinberg_Vst_kOutput, static_cast<Steinberg_int32>(i),
                                               &outs[i]);
-    const Steinberg_tresult r = processor_->lpVtbl->setBusArrangements(
-        processor_, ins.data(), static_cast<Steinberg_int32>(ins.size()), outs.data(),
-        static_cast<Steinberg_int32>(outs.size()));
+    const Steinberg_tresult r =
+        processor_->lpVtbl->setBusArrangements(processor_, ins.data(), static_cast<Steinberg_int32>(ins.size()),
+                                               outs.data(), static_cast<Steinberg_int32>(outs.size()));
     if (r != Steinberg_kResultTrue) return fail("the plug-in refuses its own bus arrangements: " + resultText(r));
 
     // Only the main buses carry audio here; others stay inactive.
@@ -234,8 +248,7 @@ bool PluginSession::prepare(double sampleRate, std::int32_t maxBlock, std::int32
         return fail("the plug-in cannot process 32-bit samples: " + resultText(r));
     if (Steinberg_tresult r = setupProcessing(sampleRate, maxBlock, processMode); r != Steinberg_kResultOk)
         return fail("setupProcessing at " + std::to_string(sampleRate) + " Hz: " + resultText(r));
-    if (Steinberg_tresult r = setActive(true); r != Steinberg_kResultOk)
-        return fail("setActive: " + resultText(r));
+    if (Steinberg_tresult r = setActive(true); r != Steinberg_kResultOk) return fail("setActive: " + resultText(r));
     // Plug-ins may not implement setProcessing; the call is still made.
     processor_->lpVtbl->setProcessing(processor_, 1);
     processing_ = true;

@@ -39,8 +39,7 @@ public:
     bool attachController();
 
     // Sets up processing and activates: false with error() when refused.
-    bool prepare(double sampleRate, std::int32_t maxBlock,
-                 std::int32_t processMode = Steinberg_Vst_kOffline);
+    bool prepare(double sampleRate, std::int32_t maxBlock, std::int32_t processMode = Steinberg_Vst_kOffline);
     // Stops processing and deactivates.
     void unprepare();
     // Undoes every step taken, in reverse order, and releases the objects.

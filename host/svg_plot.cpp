@@ -25,11 +25,16 @@ std::string escaped(const std::string& text)
 {
     std::string out;
     for (char c : text) {
-        if (c == '&') out += "&amp;";
-        else if (c == '<') out += "&lt;";
-        else if (c == '>') out += "&gt;";
-        else if (c == '"') out += "&quot;";
-        else out += c;
+        if (c == '&')
+            out += "&amp;";
+        else if (c == '<')
+            out += "&lt;";
+        else if (c == '>')
+            out += "&gt;";
+        else if (c == '"')
+            out += "&quot;";
+        else
+            out += c;
     }
     return out;
 }
@@ -37,7 +42,8 @@ std::string escaped(const std::string& text)
 int decimalsFor(double step)
 {
     int decimals = 0;
-    while (decimals < 6 && std::fabs(step * std::pow(10.0, decimals) - std::round(step * std::pow(10.0, decimals))) > 1e-9)
+    while (decimals < 6 &&
+           std::fabs(step * std::pow(10.0, decimals) - std::round(step * std::pow(10.0, decimals))) > 1e-9)
         ++decimals;
     return decimals;
 }
@@ -122,15 +128,14 @@ std::string svgDocument(const Plot& plot)
         const std::vector<double> valueTicks = niceTicks(lo, hi, 6);
         const int valueDecimals = valueTicks.size() > 1 ? decimalsFor(valueTicks[1] - valueTicks[0]) : 1;
         for (double v : valueTicks) {
-            svg += "<line x1=\"" + number(kLeft) + "\" x2=\"" + number(kLeft + plotWidth) + "\" y1=\"" +
-                   number(y(v)) + "\" y2=\"" + number(y(v)) + "\" stroke=\"" + (v == 0.0 ? "#999" : "#e4e4e4") +
-                   "\"/>\n";
+            svg += "<line x1=\"" + number(kLeft) + "\" x2=\"" + number(kLeft + plotWidth) + "\" y1=\"" + number(y(v)) +
+                   "\" y2=\"" + number(y(v)) + "\" stroke=\"" + (v == 0.0 ? "#999" : "#e4e4e4") + "\"/>\n";
             svg += "<text x=\"" + number(kLeft - 6) + "\" y=\"" + number(y(v) + 4) + "\" text-anchor=\"end\">" +
                    number(v, valueDecimals) + "</text>\n";
         }
         for (double t : timeTicks) {
-            svg += "<line x1=\"" + number(x(t)) + "\" x2=\"" + number(x(t)) + "\" y1=\"" + number(top) +
-                   "\" y2=\"" + number(bottom) + "\" stroke=\"#eeeeee\"/>\n";
+            svg += "<line x1=\"" + number(x(t)) + "\" x2=\"" + number(x(t)) + "\" y1=\"" + number(top) + "\" y2=\"" +
+                   number(bottom) + "\" stroke=\"#eeeeee\"/>\n";
             svg += "<text x=\"" + number(x(t)) + "\" y=\"" + number(bottom + 16) + "\" text-anchor=\"middle\">" +
                    number(t, timeDecimals) + "</text>\n";
         }

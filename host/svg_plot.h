@@ -8,9 +8,9 @@
 namespace qvhost {
 
 struct PlotPanel {
-    std::string title;   // "Pitch deviation"
-    std::string unit;    // "cents"
-    std::string colour;  // "#1f77b4"
+    std::string title;                              // "Pitch deviation"
+    std::string unit;                               // "cents"
+    std::string colour;                             // "#1f77b4"
     std::vector<std::pair<double, double>> points;  // (time in seconds, value)
 };
 

@@ -16,13 +16,13 @@
 inline constexpr std::size_t kPluginChannelSlots = 1;
 
 struct pluginInstance {
-    const Steinberg_Vst_IComponentVtbl* vtblIComponent;        // [host] first interface: the record's address
+    const Steinberg_Vst_IComponentVtbl* vtblIComponent;            // [host] first interface: the record's address
     const Steinberg_Vst_IAudioProcessorVtbl* vtblIAudioProcessor;  // [host] second interface
     const Steinberg_Vst_IProcessContextRequirementsVtbl* vtblIProcessContextRequirements;  // [host] third
-    Steinberg_uint32 refCount;     // [main thread] plain count shared by the three interfaces
-    Steinberg_FUnknown* context;   // [main thread] host context from initialize; never called
-    plugin engine;                 // [main thread] set up on initialize/setActive; [audio thread] runs
-    float sampleRate;              // [main thread] from setupProcessing; reaches the engine at setActive
+    Steinberg_uint32 refCount;             // [main thread] plain count shared by the three interfaces
+    Steinberg_FUnknown* context;           // [main thread] host context from initialize; never called
+    plugin engine;                         // [main thread] set up on initialize/setActive; [audio thread] runs
+    float sampleRate;                      // [main thread] from setupProcessing; reaches the engine at setActive
     float processValues[kParameterCount];  // [audio thread] plain values as the audio thread last saw them
     float sharedValues[kParameterCount];   // [lock holder] plain values shared with getState/setState
     std::atomic<std::uint8_t> lock;        // [any thread] 0 free, 1 held; only ever exchanged

@@ -10,7 +10,6 @@
 #include "processor/state_blob.h"
 #include "processor/state_read.h"
 
-
 Steinberg_tresult SMTG_STDCALL pluginGetState(void* self, Steinberg_IBStream* state)
 {
     if (state == nullptr) return Steinberg_kResultFalse;

@@ -18,8 +18,8 @@ CheckOutcome busCounts(Steinberg_IPluginFactory3* factory)
     Steinberg_Vst_IComponent* c = session.component();
     for (Steinberg_int32 media : {Steinberg_Vst_kAudio, Steinberg_Vst_kEvent}) {
         for (Steinberg_int32 direction : {Steinberg_Vst_kInput, Steinberg_Vst_kOutput}) {
-            const std::string what = std::string(media == Steinberg_Vst_kAudio ? "audio " : "event ") +
-                                     directionName(direction);
+            const std::string what =
+                std::string(media == Steinberg_Vst_kAudio ? "audio " : "event ") + directionName(direction);
             const Steinberg_int32 count = c->lpVtbl->getBusCount(c, media, direction);
             if (count < 0) return failed(what + " bus count is negative");
             if (media == Steinberg_Vst_kAudio && direction == Steinberg_Vst_kOutput && count < 1)
@@ -70,7 +70,8 @@ CheckOutcome busArrangements(Steinberg_IPluginFactory3* factory)
             return failed(std::string(directionName(direction)) + " bus " + std::to_string(count) +
                           " (one past the count) has an arrangement");
     }
-    auto set = [&](std::vector<Steinberg_Vst_SpeakerArrangement> in, std::vector<Steinberg_Vst_SpeakerArrangement> out) {
+    auto set = [&](std::vector<Steinberg_Vst_SpeakerArrangement> in,
+                   std::vector<Steinberg_Vst_SpeakerArrangement> out) {
         return p->lpVtbl->setBusArrangements(p, in.data(), static_cast<Steinberg_int32>(in.size()), out.data(),
                                              static_cast<Steinberg_int32>(out.size()));
     };

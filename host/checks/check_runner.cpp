@@ -63,8 +63,7 @@ CheckOutcome runIsolated(const Check& check, Steinberg_IPluginFactory3* factory)
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
     if (timedOut) return failed("no result after " + std::to_string(kCheckTimeoutSeconds) + " s: the plug-in hangs");
-    if (WIFSIGNALED(status))
-        return failed(std::string("the plug-in crashed: ") + strsignal(WTERMSIG(status)));
+    if (WIFSIGNALED(status)) return failed(std::string("the plug-in crashed: ") + strsignal(WTERMSIG(status)));
     if (message.empty()) return failed("the check ended without a result");
     return {message[0] == 'P', message.substr(1)};
 }
@@ -101,8 +100,8 @@ std::vector<CheckReport> runChecks(Steinberg_IPluginFactory3* factory, const std
     std::vector<CheckReport> reports;
     const std::size_t width = nameWidth();
     for (const std::string& name : only) {
-        const bool known = std::any_of(allChecks().begin(), allChecks().end(),
-                                       [&](const Check& c) { return name == c.name; });
+        const bool known =
+            std::any_of(allChecks().begin(), allChecks().end(), [&](const Check& c) { return name == c.name; });
         if (!known) {
             reports.push_back({name, failed("no check of this name (see qvhost check --list)")});
             out << "FAIL  " << name << "\n      no check of this name (see qvhost check --list)\n";

@@ -14,8 +14,7 @@ std::string openSession(PluginSession& session, Steinberg_IPluginFactory3* facto
     return session.open(factory) ? std::string() : "cannot open the plug-in: " + session.error();
 }
 
-std::string openPrepared(PluginSession& session, Steinberg_IPluginFactory3* factory, double rate,
-                         std::int32_t maxBlock)
+std::string openPrepared(PluginSession& session, Steinberg_IPluginFactory3* factory, double rate, std::int32_t maxBlock)
 {
     if (std::string why = openSession(session, factory); !why.empty()) return why;
     return session.prepare(rate, maxBlock) ? std::string() : "cannot prepare the plug-in: " + session.error();
@@ -71,8 +70,7 @@ std::string hexBytes(const std::vector<unsigned char>& bytes)
     return bytes.empty() ? "(no bytes)" : out;
 }
 
-std::optional<std::vector<unsigned char>> stateWith(Steinberg_IPluginFactory3* factory, double value,
-                                                    std::string& why)
+std::optional<std::vector<unsigned char>> stateWith(Steinberg_IPluginFactory3* factory, double value, std::string& why)
 {
     PluginSession session;
     if (why = openPrepared(session, factory); !why.empty()) return std::nullopt;

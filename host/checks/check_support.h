@@ -32,8 +32,7 @@ std::optional<std::size_t> firstDifference(const std::vector<float>& a, const st
 
 // Points at sample `at` setting every parameter to `value(parameter)`.
 AutomationSchedule pointsForAll(const std::vector<ParameterDescription>& parameters,
-                                const std::function<double(const ParameterDescription&)>& value,
-                                std::int64_t at = 0);
+                                const std::function<double(const ParameterDescription&)>& value, std::int64_t at = 0);
 
 // A normalized value well away from the default, for every parameter.
 double awayFromDefault(const ParameterDescription& parameter);
@@ -42,7 +41,6 @@ double awayFromDefault(const ParameterDescription& parameter);
 std::string hexBytes(const std::vector<unsigned char>& bytes);
 
 // The processor's state after points for every parameter at `value`.
-std::optional<std::vector<unsigned char>> stateWith(Steinberg_IPluginFactory3* factory, double value,
-                                                    std::string& why);
+std::optional<std::vector<unsigned char>> stateWith(Steinberg_IPluginFactory3* factory, double value, std::string& why);
 
 }  // namespace qvhost

@@ -94,8 +94,8 @@ void addLifecycleChecks(std::vector<Check>& checks)
     checks.push_back({"initialize-twice",
                       "a second initialize is refused; terminate and initialize again leave a working processor",
                       initializeTwice});
-    checks.push_back({"terminate-twice", "terminate twice in a row is harmless and initialize works afterwards",
-                      terminateTwice});
+    checks.push_back(
+        {"terminate-twice", "terminate twice in a row is harmless and initialize works afterwards", terminateTwice});
     checks.push_back({"activate-twice", "setActive(true) twice in a row, then audio and one setActive(false), works",
                       activateTwice});
     checks.push_back({"deactivate-inactive", "setActive(false) without a setActive(true) before it is accepted",

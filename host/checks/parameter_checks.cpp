@@ -69,8 +69,7 @@ CheckOutcome valueText(Steinberg_IPluginFactory3* factory)
     for (const ParameterDescription& p : describeParameters(c)) {
         for (double n : grid()) {
             const std::string text = qvhost::valueText(c, p.id, n);
-            if (text.empty() || text == "?")
-                return failed(p.title + ": no value text for " + std::to_string(n));
+            if (text.empty() || text == "?") return failed(p.title + ": no value text for " + std::to_string(n));
             std::u16string typed = utf16FromUtf8(text);
             double read = -1;
             if (Steinberg_tresult r = c->lpVtbl->getParamValueByString(c, p.id, typed.data(), &read);
@@ -95,8 +94,8 @@ void addParameterChecks(std::vector<Check>& checks)
     checks.push_back({"parameter-conversions",
                       "parameters have distinct ids and titles; normalized and plain values convert back and forth",
                       parameterConversions});
-    checks.push_back({"value-text", "each parameter's value text reads back to the value it shows, to its last digit",
-                      valueText});
+    checks.push_back(
+        {"value-text", "each parameter's value text reads back to the value it shows, to its last digit", valueText});
 }
 
 }  // namespace qvhost

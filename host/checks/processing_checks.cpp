@@ -109,10 +109,8 @@ CheckOutcome blockSizes(Steinberg_IPluginFactory3* factory)
     };
     auto emptyBetween = [](std::size_t block) { return block % 2 ? 0 : 64; };
     const std::pair<const char*, std::function<std::int32_t(std::size_t)>> runs[] = {
-        {"blocks of 1", constantBlocks(1)},
-        {"blocks of 2", constantBlocks(2)},
-        {"blocks of 4096", constantBlocks(4096)},
-        {"blocks of 64 with empty blocks between them", emptyBetween},
+        {"blocks of 1", constantBlocks(1)},       {"blocks of 2", constantBlocks(2)},
+        {"blocks of 4096", constantBlocks(4096)}, {"blocks of 64 with empty blocks between them", emptyBetween},
         {"blocks of varying size", varying},
     };
     for (const auto& [name, sizes] : runs) {
@@ -170,8 +168,8 @@ CheckOutcome silenceAfterReset(Steinberg_IPluginFactory3* factory)
     AutomationSchedule schedule = pointsForAll(describeParameters(session.controller()), awayFromDefault);
     renderMono(session, noise(static_cast<std::size_t>(kCheckRate)), kCheckBlock, &schedule);
     if (!session.prepare(kCheckRate, 4096)) return failed("activating again: " + session.error());
-    const std::vector<float> out = renderMono(session, std::vector<float>(static_cast<std::size_t>(kCheckRate)),
-                                              kCheckBlock);
+    const std::vector<float> out =
+        renderMono(session, std::vector<float>(static_cast<std::size_t>(kCheckRate)), kCheckBlock);
     for (std::size_t i = 0; i < out.size(); ++i)
         if (out[i] != 0.0f) return failed("sample " + std::to_string(i) + " is " + std::to_string(out[i]));
     return passed();
@@ -220,7 +218,8 @@ void addProcessingChecks(std::vector<Check>& checks)
     checks.push_back({"output-finite",
                       "noise, silence, subnormal input and extreme automation give no NaN, infinity or subnormal",
                       outputFinite});
-    checks.push_back({"silence-after-reset", "after audio and a reset (deactivate, activate) silence in gives silence out",
+    checks.push_back({"silence-after-reset",
+                      "after audio and a reset (deactivate, activate) silence in gives silence out",
                       silenceAfterReset});
     checks.push_back({"automation",
                       "parameter points at and after a block's start reach the processor and change the output",

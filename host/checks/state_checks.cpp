@@ -63,8 +63,8 @@ CheckOutcome stateRoundTrip(Steinberg_IPluginFactory3* factory)
     const auto again = fresh.saveState();
     if (!again) return failed("getState of the fresh instance refused");
     if (*again != *saved)
-        return failed("saved " + hexBytes(*saved) + ", loaded into a fresh instance and saved again: " +
-                      hexBytes(*again));
+        return failed("saved " + hexBytes(*saved) +
+                      ", loaded into a fresh instance and saved again: " + hexBytes(*again));
     // The audio thread takes the loaded state over and keeps it.
     if (!fresh.prepare(kCheckRate, 4096)) return failed(fresh.error());
     renderMono(fresh, noise(kCheckBlock), kCheckBlock);
@@ -177,7 +177,8 @@ CheckOutcome stateWhileProcessing(Steinberg_IPluginFactory3* factory)
         if (Steinberg_tresult r = setState(session, blob); r != Steinberg_kResultOk)
             stateProblem = "setState while audio runs gives " + resultText(r);
         const auto saved = session.saveState();
-        if (!saved) stateProblem = "getState while audio runs is refused";
+        if (!saved)
+            stateProblem = "getState while audio runs is refused";
         else if (*saved != blob)
             stateProblem = "loaded " + hexBytes(blob) + " while audio runs, then saved " + hexBytes(*saved);
     }

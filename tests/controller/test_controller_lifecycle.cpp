@@ -41,7 +41,10 @@ Steinberg_tresult SMTG_STDCALL countedQuery(void* self, const Steinberg_TUID, vo
     return Steinberg_kNoInterface;
 }
 Steinberg_uint32 SMTG_STDCALL countedAddRef(void* self) { return static_cast<Steinberg_uint32>(++owner(self).addRefs); }
-Steinberg_uint32 SMTG_STDCALL countedRelease(void* self) { return static_cast<Steinberg_uint32>(++owner(self).releases); }
+Steinberg_uint32 SMTG_STDCALL countedRelease(void* self)
+{
+    return static_cast<Steinberg_uint32>(++owner(self).releases);
+}
 Steinberg_tresult SMTG_STDCALL editCall(void* self, Steinberg_Vst_ParamID)
 {
     ++owner(self).otherCalls;
@@ -165,8 +168,7 @@ TEST_F(ControllerLifecycle, ComponentHandlerIsHeldWithOneReference)
         if (step.terminate)
             EXPECT_EQ(vt->terminate(ec), Steinberg_kResultOk);
         else
-            EXPECT_EQ(vt->setComponentHandler(ec, step.handler ? step.handler->iface() : nullptr),
-                      Steinberg_kResultOk);
+            EXPECT_EQ(vt->setComponentHandler(ec, step.handler ? step.handler->iface() : nullptr), Steinberg_kResultOk);
         EXPECT_EQ(first.counts.addRefs, step.firstAddRefs);
         EXPECT_EQ(first.counts.releases, step.firstReleases);
         EXPECT_EQ(second.counts.addRefs, step.secondAddRefs);
@@ -202,8 +204,8 @@ TEST_F(ControllerLifecycle, NoOwnStateNoViewNoMidiMapping)
         Steinberg_int16 channel;
         Steinberg_Vst_CtrlNumber controller;
     };
-    for (const Assignment& a : {Assignment{0, 0, 1}, Assignment{0, 15, 127}, Assignment{1, -1, 0},
-                                Assignment{-1, 0, 128}}) {
+    for (const Assignment& a :
+         {Assignment{0, 0, 1}, Assignment{0, 15, 127}, Assignment{1, -1, 0}, Assignment{-1, 0, 128}}) {
         Steinberg_Vst_ParamID id = 0xA5A5A5A5;
         EXPECT_EQ(midi->getMidiControllerAssignment(mm, a.bus, a.channel, a.controller, &id),
                   Steinberg_kInvalidArgument);

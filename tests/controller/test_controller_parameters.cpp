@@ -60,8 +60,7 @@ TEST_F(ControllerParameters, ParameterInfoIsCopiedWholeByteForByte)
         const Steinberg_Vst_ParameterInfo want = expectedInfo(index);
         const auto* got = reinterpret_cast<const unsigned char*>(&info);
         const auto* wanted = reinterpret_cast<const unsigned char*>(&want);
-        for (std::size_t b = 0; b < sizeof info; ++b)
-            ASSERT_EQ(got[b], wanted[b]) << "byte " << b;
+        for (std::size_t b = 0; b < sizeof info; ++b) ASSERT_EQ(got[b], wanted[b]) << "byte " << b;
     }
 }
 
@@ -140,7 +139,8 @@ TEST_F(ControllerParameters, ValuesRightAfterCreationAndInitializeAreTheDefaults
     // Before initialize the controller already answers with the defaults.
     for (int pass = 0; pass < 2; ++pass) {
         SCOPED_TRACE(pass == 0 ? "created" : "initialized");
-        EXPECT_TRUE(sameDouble(normalizedOf(kRateId), 0.47712125471966244)) << "plain 3.0, not the stored 0.4771212547196623";
+        EXPECT_TRUE(sameDouble(normalizedOf(kRateId), 0.47712125471966244))
+            << "plain 3.0, not the stored 0.4771212547196623";
         EXPECT_TRUE(sameDouble(normalizedOf(kAmountId), 0.0));
         if (pass == 0) {
             ASSERT_EQ(vt->initialize(ec, nullptr), Steinberg_kResultOk);

@@ -15,10 +15,7 @@ namespace {
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-QvTCharToDFn exportedReader()
-{
-    return reinterpret_cast<QvTCharToDFn>(module().symbol("TCharToD"));
-}
+QvTCharToDFn exportedReader() { return reinterpret_cast<QvTCharToDFn>(module().symbol("TCharToD")); }
 
 class ValueText : public ControllerTest {
 protected:

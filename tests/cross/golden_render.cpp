@@ -41,7 +41,8 @@ std::vector<float> readFloats(const std::string& path)
     if (FILE* file = std::fopen(path.c_str(), "rb")) {
         float buffer[4096];
         std::size_t n = 0;
-        while ((n = std::fread(buffer, sizeof(float), 4096, file)) > 0) samples.insert(samples.end(), buffer, buffer + n);
+        while ((n = std::fread(buffer, sizeof(float), 4096, file)) > 0)
+            samples.insert(samples.end(), buffer, buffer + n);
         std::fclose(file);
     }
     return samples;

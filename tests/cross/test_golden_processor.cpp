@@ -51,8 +51,9 @@ void expectSameBits(const std::vector<float>& got, const std::vector<float>& wan
 {
     ASSERT_EQ(got.size(), want.size()) << what;
     for (std::size_t i = 0; i < got.size(); ++i) {
-        const bool same = std::isnan(want[i]) ? std::isnan(got[i])
-                                              : std::bit_cast<std::uint32_t>(got[i]) == std::bit_cast<std::uint32_t>(want[i]);
+        const bool same = std::isnan(want[i])
+                              ? std::isnan(got[i])
+                              : std::bit_cast<std::uint32_t>(got[i]) == std::bit_cast<std::uint32_t>(want[i]);
         ASSERT_TRUE(same) << what << ": sample " << i << " is " << hexBits(got[i]) << ", want " << hexBits(want[i]);
     }
 }

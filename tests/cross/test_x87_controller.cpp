@@ -52,7 +52,8 @@ TEST(X87Precision, RateMapsAgreeToTheLastBitAndExactlyAsFloats)
         }
         const double backAsFound = c->plainParamToNormalized(controller, kRateParamId, plainAsFound);
         ASSERT_LE(ulpsApart(plain53, plainAsFound), 1u) << "plain of normalized " << normalized;
-        ASSERT_EQ(static_cast<float>(plain53), static_cast<float>(plainAsFound)) << "plain of normalized " << normalized;
+        ASSERT_EQ(static_cast<float>(plain53), static_cast<float>(plainAsFound))
+            << "plain of normalized " << normalized;
         ASSERT_LE(ulpsApart(back53, backAsFound), 1u) << "normalized of plain " << plainAsFound;
         plainDiffers += plain53 != plainAsFound;
         normalizedDiffers += back53 != backAsFound;

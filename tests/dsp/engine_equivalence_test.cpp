@@ -13,180 +13,199 @@ namespace {
 
 bool same_bits(float a, float b) { return std::isnan(a) ? std::isnan(b) : bits_of(a) == bits_of(b); }
 
-#define EXPECT_SAME_FLOAT(member) \
-  if (!same_bits(a.member, b.member)) return testing::AssertionFailure() << #member << ": " << hex(bits_of(a.member)) << " vs " << hex(bits_of(b.member))
+#define EXPECT_SAME_FLOAT(member)       \
+    if (!same_bits(a.member, b.member)) \
+    return testing::AssertionFailure() << #member << ": " << hex(bits_of(a.member)) << " vs " << hex(bits_of(b.member))
 #define EXPECT_SAME(member) \
-  if (a.member != b.member) return testing::AssertionFailure() << #member << ": " << a.member << " vs " << b.member
+    if (a.member != b.member) return testing::AssertionFailure() << #member << ": " << a.member << " vs " << b.member
 
-testing::AssertionResult same_coeffs(const qv_smoother_coeffs& a, const qv_smoother_coeffs& b) {
-  EXPECT_SAME_FLOAT(fs_2pi);
-  EXPECT_SAME_FLOAT(coeff);
-  EXPECT_SAME_FLOAT(snap_sq);
-  EXPECT_SAME_FLOAT(cutoff);
-  EXPECT_SAME_FLOAT(snap_threshold);
-  EXPECT_SAME(changed);
-  return testing::AssertionSuccess();
+testing::AssertionResult same_coeffs(const qv_smoother_coeffs& a, const qv_smoother_coeffs& b)
+{
+    EXPECT_SAME_FLOAT(fs_2pi);
+    EXPECT_SAME_FLOAT(coeff);
+    EXPECT_SAME_FLOAT(snap_sq);
+    EXPECT_SAME_FLOAT(cutoff);
+    EXPECT_SAME_FLOAT(snap_threshold);
+    EXPECT_SAME(changed);
+    return testing::AssertionSuccess();
 }
 
-testing::AssertionResult same_gain(const qv_smoothed_gain& a, const qv_smoothed_gain& b) {
-  if (auto r = same_coeffs(a.smoother, b.smoother); !r) return r;
-  EXPECT_SAME_FLOAT(value);
-  EXPECT_SAME_FLOAT(target);
-  return testing::AssertionSuccess();
+testing::AssertionResult same_gain(const qv_smoothed_gain& a, const qv_smoothed_gain& b)
+{
+    if (auto r = same_coeffs(a.smoother, b.smoother); !r) return r;
+    EXPECT_SAME_FLOAT(value);
+    EXPECT_SAME_FLOAT(target);
+    return testing::AssertionSuccess();
 }
 
 // Every member of the record, and the ring's cells in place of its pointer.
-testing::AssertionResult same_state(const plugin& a, const plugin& b) {
-  if (auto r = same_coeffs(a.lfo.inc_smoother, b.lfo.inc_smoother); !r) return r << " (inc_smoother)";
-  EXPECT_SAME_FLOAT(lfo.inc_value);
-  EXPECT_SAME_FLOAT(lfo.period);
-  EXPECT_SAME_FLOAT(lfo.inc_target);
-  EXPECT_SAME_FLOAT(lfo.frequency);
-  EXPECT_SAME_FLOAT(lfo.frequency_used);
-  EXPECT_SAME_FLOAT(lfo.phase);
-  EXPECT_SAME_FLOAT(comb.delay_line.sample_rate);
-  EXPECT_SAME(comb.delay_line.length);
-  EXPECT_SAME_FLOAT(comb.delay_line.max_delay);
-  EXPECT_SAME(comb.delay_line.write_index);
-  for (std::size_t i = 0; i < a.comb.delay_line.length; ++i)
-    if (!same_bits(a.comb.delay_line.buffer[i], b.comb.delay_line.buffer[i]))
-      return testing::AssertionFailure() << "ring cell " << i;
-  if (auto r = same_gain(a.comb.blend_gain, b.comb.blend_gain); !r) return r << " (blend_gain)";
-  if (auto r = same_gain(a.comb.ff_gain, b.comb.ff_gain); !r) return r << " (ff_gain)";
-  if (auto r = same_gain(a.comb.fb_gain, b.comb.fb_gain); !r) return r << " (fb_gain)";
-  if (auto r = same_coeffs(a.comb.delay_smoother, b.comb.delay_smoother); !r) return r << " (delay_smoother)";
-  EXPECT_SAME_FLOAT(comb.ff_delay_value);
-  EXPECT_SAME_FLOAT(comb.fb_delay_value);
-  EXPECT_SAME_FLOAT(comb.sample_rate);
-  EXPECT_SAME(comb.ff_whole);
-  EXPECT_SAME_FLOAT(comb.ff_fraction);
-  EXPECT_SAME(comb.fb_whole);
-  EXPECT_SAME_FLOAT(comb.fb_fraction);
-  EXPECT_SAME_FLOAT(comb.ff_delay_target);
-  EXPECT_SAME_FLOAT(comb.fb_delay_target);
-  EXPECT_SAME_FLOAT(centre_delay);
-  EXPECT_SAME_FLOAT(mod_depth);
-  EXPECT_SAME_FLOAT(rate_term);
-  EXPECT_SAME_FLOAT(amount_term);
-  return testing::AssertionSuccess();
+testing::AssertionResult same_state(const plugin& a, const plugin& b)
+{
+    if (auto r = same_coeffs(a.lfo.inc_smoother, b.lfo.inc_smoother); !r) return r << " (inc_smoother)";
+    EXPECT_SAME_FLOAT(lfo.inc_value);
+    EXPECT_SAME_FLOAT(lfo.period);
+    EXPECT_SAME_FLOAT(lfo.inc_target);
+    EXPECT_SAME_FLOAT(lfo.frequency);
+    EXPECT_SAME_FLOAT(lfo.frequency_used);
+    EXPECT_SAME_FLOAT(lfo.phase);
+    EXPECT_SAME_FLOAT(comb.delay_line.sample_rate);
+    EXPECT_SAME(comb.delay_line.length);
+    EXPECT_SAME_FLOAT(comb.delay_line.max_delay);
+    EXPECT_SAME(comb.delay_line.write_index);
+    for (std::size_t i = 0; i < a.comb.delay_line.length; ++i)
+        if (!same_bits(a.comb.delay_line.buffer[i], b.comb.delay_line.buffer[i]))
+            return testing::AssertionFailure() << "ring cell " << i;
+    if (auto r = same_gain(a.comb.blend_gain, b.comb.blend_gain); !r) return r << " (blend_gain)";
+    if (auto r = same_gain(a.comb.ff_gain, b.comb.ff_gain); !r) return r << " (ff_gain)";
+    if (auto r = same_gain(a.comb.fb_gain, b.comb.fb_gain); !r) return r << " (fb_gain)";
+    if (auto r = same_coeffs(a.comb.delay_smoother, b.comb.delay_smoother); !r) return r << " (delay_smoother)";
+    EXPECT_SAME_FLOAT(comb.ff_delay_value);
+    EXPECT_SAME_FLOAT(comb.fb_delay_value);
+    EXPECT_SAME_FLOAT(comb.sample_rate);
+    EXPECT_SAME(comb.ff_whole);
+    EXPECT_SAME_FLOAT(comb.ff_fraction);
+    EXPECT_SAME(comb.fb_whole);
+    EXPECT_SAME_FLOAT(comb.fb_fraction);
+    EXPECT_SAME_FLOAT(comb.ff_delay_target);
+    EXPECT_SAME_FLOAT(comb.fb_delay_target);
+    EXPECT_SAME_FLOAT(centre_delay);
+    EXPECT_SAME_FLOAT(mod_depth);
+    EXPECT_SAME_FLOAT(rate_term);
+    EXPECT_SAME_FLOAT(amount_term);
+    return testing::AssertionSuccess();
 }
 
 class random_session {
- public:
-  explicit random_session(std::uint32_t seed) : rng_(seed) {}
+public:
+    explicit random_session(std::uint32_t seed) : rng_(seed) {}
 
-  float sample_rate() {
-    const float common[] = {8000.0f, 22050.0f, 44100.0f, 48000.0f, 88200.0f, 96000.0f, 176400.0f, 192000.0f};
-    if (chance(0.5)) return common[pick(0, 7)];
-    return std::uniform_real_distribution<float>(8000.0f, 192000.0f)(rng_);
-  }
-  float rate() { return chance(0.1) ? (chance(0.5) ? 1.0f : 10.0f) : uniform(1.0f, 10.0f); }
-  float amount() { return chance(0.2) ? static_cast<float>(pick(0, 2)) : uniform(0.0f, 2.0f); }
-  std::size_t block_size() {
-    if (chance(0.1)) return 0;
-    if (chance(0.4)) return static_cast<std::size_t>(pick(1, 8));
-    return static_cast<std::size_t>(pick(1, 4096));
-  }
-  // Noise with the odd special value: signed zeros, denormals, huge, NaN and infinities.
-  float sample() {
-    if (chance(0.999)) return uniform(-1.0f, 1.0f);
-    const float special[] = {0.0f, -0.0f, 1e-40f, -1e-40f, 3e38f, -3e38f, std::numeric_limits<float>::quiet_NaN(),
-                             std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()};
-    return special[pick(0, 8)];
-  }
-  bool chance(double p) { return std::bernoulli_distribution(p)(rng_); }
-  int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
-  float uniform(float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng_); }
+    float sample_rate()
+    {
+        const float common[] = {8000.0f, 22050.0f, 44100.0f, 48000.0f, 88200.0f, 96000.0f, 176400.0f, 192000.0f};
+        if (chance(0.5)) return common[pick(0, 7)];
+        return std::uniform_real_distribution<float>(8000.0f, 192000.0f)(rng_);
+    }
+    float rate() { return chance(0.1) ? (chance(0.5) ? 1.0f : 10.0f) : uniform(1.0f, 10.0f); }
+    float amount() { return chance(0.2) ? static_cast<float>(pick(0, 2)) : uniform(0.0f, 2.0f); }
+    std::size_t block_size()
+    {
+        if (chance(0.1)) return 0;
+        if (chance(0.4)) return static_cast<std::size_t>(pick(1, 8));
+        return static_cast<std::size_t>(pick(1, 4096));
+    }
+    // Noise with the odd special value: signed zeros, denormals, huge, NaN and infinities.
+    float sample()
+    {
+        if (chance(0.999)) return uniform(-1.0f, 1.0f);
+        const float special[] = {0.0f,
+                                 -0.0f,
+                                 1e-40f,
+                                 -1e-40f,
+                                 3e38f,
+                                 -3e38f,
+                                 std::numeric_limits<float>::quiet_NaN(),
+                                 std::numeric_limits<float>::infinity(),
+                                 -std::numeric_limits<float>::infinity()};
+        return special[pick(0, 8)];
+    }
+    bool chance(double p) { return std::bernoulli_distribution(p)(rng_); }
+    int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
+    float uniform(float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng_); }
 
- private:
-  std::mt19937 rng_;
+private:
+    std::mt19937 rng_;
 };
 
 // Two engines fed the same calls: one processes with the block loop, the
 // other step by step.
 struct engine_pair {
-  running_engine fast;
-  running_engine steps;
+    running_engine fast;
+    running_engine steps;
 
-  engine_pair(float fs, float rate, float amount) : fast(fs, rate, amount), steps(fs, rate, amount) {}
+    engine_pair(float fs, float rate, float amount) : fast(fs, rate, amount), steps(fs, rate, amount) {}
 
-  void set_parameter(std::size_t index, float value) {
-    plugin_set_parameter(&fast.p, index, value);
-    plugin_set_parameter(&steps.p, index, value);
-  }
-  void activate(float fs) {
-    fast.activate(fs);
-    steps.activate(fs);
-  }
-  void reset() {
-    plugin_reset(&fast.p);
-    plugin_reset(&steps.p);
-  }
+    void set_parameter(std::size_t index, float value)
+    {
+        plugin_set_parameter(&fast.p, index, value);
+        plugin_set_parameter(&steps.p, index, value);
+    }
+    void activate(float fs)
+    {
+        fast.activate(fs);
+        steps.activate(fs);
+    }
+    void reset()
+    {
+        plugin_reset(&fast.p);
+        plugin_reset(&steps.p);
+    }
 };
 
 // Blocks whose feedback term is not silent, where the random sessions rarely
 // go: huge neighbours of opposite sign left at the end of one block (their
 // interpolation overflows into the next), -0 and denormals at the start of a
 // block, at Amount 0 where the feedback reads the newest cells.
-TEST(EngineEquivalence, FeedbackEdgeCasesAtBlockEdges) {
-  const std::vector<std::vector<float>> blocks_of_cases[] = {
-      {{0.5f, 3e38f, -3e38f}, {1.0f, 0.25f}},
-      {{0.5f, -3e38f}, {3e38f}, {1.0f}},
-      {{0.5f}, {-0.0f, 0.25f}, {-1e-40f}, {1e-40f, 0.5f}},
-      {{-0.5f}, {-0.0f}, {-0.0f, -0.0f, -0.0f, -0.0f}},
-  };
-  for (bool ftz : {false, true}) {
-    ftz_daz_scope mode(ftz);
-    for (const auto& blocks : blocks_of_cases) {
-      engine_pair e(48000.0f, 3.0f, 0.0f);
-      for (const std::vector<float>& in : blocks) {
-        std::vector<float> yf(in.size()), ys(in.size());
-        const float* x = in.data();
-        float* pf = yf.data();
-        float* ps = ys.data();
-        plugin_process(&e.fast.p, &x, &pf, in.size());
-        plugin_process_by_steps(&e.steps.p, &x, &ps, in.size());
-        for (std::size_t i = 0; i < in.size(); ++i) ASSERT_BITS(yf[i], bits_of(ys[i])) << "sample " << i;
-        ASSERT_TRUE(same_state(e.fast.p, e.steps.p));
-      }
+TEST(EngineEquivalence, FeedbackEdgeCasesAtBlockEdges)
+{
+    const std::vector<std::vector<float>> blocks_of_cases[] = {
+        {{0.5f, 3e38f, -3e38f}, {1.0f, 0.25f}},
+        {{0.5f, -3e38f}, {3e38f}, {1.0f}},
+        {{0.5f}, {-0.0f, 0.25f}, {-1e-40f}, {1e-40f, 0.5f}},
+        {{-0.5f}, {-0.0f}, {-0.0f, -0.0f, -0.0f, -0.0f}},
+    };
+    for (bool ftz : {false, true}) {
+        ftz_daz_scope mode(ftz);
+        for (const auto& blocks : blocks_of_cases) {
+            engine_pair e(48000.0f, 3.0f, 0.0f);
+            for (const std::vector<float>& in : blocks) {
+                std::vector<float> yf(in.size()), ys(in.size());
+                const float* x = in.data();
+                float* pf = yf.data();
+                float* ps = ys.data();
+                plugin_process(&e.fast.p, &x, &pf, in.size());
+                plugin_process_by_steps(&e.steps.p, &x, &ps, in.size());
+                for (std::size_t i = 0; i < in.size(); ++i) ASSERT_BITS(yf[i], bits_of(ys[i])) << "sample " << i;
+                ASSERT_TRUE(same_state(e.fast.p, e.steps.p));
+            }
+        }
     }
-  }
 }
 
-TEST(EngineEquivalence, BlockLoopMatchesStepByStep) {
-  constexpr std::size_t total = 3'000'000;
-  std::size_t done = 0;
-  std::size_t blocks = 0;
-  for (std::uint32_t seed = 1; done < total; ++seed) {
-    random_session r(seed);
-    const bool ftz = r.chance(0.8);
-    engine_pair e(r.sample_rate(), r.rate(), r.amount());
-    ftz_daz_scope mode(ftz);
-    std::vector<float> in, out_fast, out_steps;
-    for (std::size_t session_end = done + 200'000; done < session_end && done < total; ++blocks) {
-      if (r.chance(0.15)) e.set_parameter(plugin_param_rate, r.rate());
-      if (r.chance(0.15)) e.set_parameter(plugin_param_amount, r.amount());
-      if (r.chance(0.01)) e.set_parameter(static_cast<std::size_t>(r.pick(2, 9)), r.uniform(-5.0f, 5.0f));
-      if (r.chance(0.01)) e.reset();
-      if (r.chance(0.005)) e.activate(r.sample_rate());
-      const std::size_t n = r.block_size();
-      in.resize(n);
-      for (float& x : in) x = r.sample();
-      out_fast.assign(n, -2.0f);
-      out_steps.assign(n, -3.0f);
-      const float* x = in.data();
-      float* yf = out_fast.data();
-      float* ys = out_steps.data();
-      plugin_process(&e.fast.p, &x, &yf, n);
-      plugin_process_by_steps(&e.steps.p, &x, &ys, n);
-      for (std::size_t i = 0; i < n; ++i)
-        ASSERT_TRUE(same_bits(out_fast[i], out_steps[i]))
-            << "seed " << seed << ", block " << blocks << ", sample " << i << ": " << hex(bits_of(out_fast[i]))
-            << " vs " << hex(bits_of(out_steps[i]));
-      ASSERT_TRUE(same_state(e.fast.p, e.steps.p)) << "seed " << seed << ", block " << blocks;
-      done += n;
+TEST(EngineEquivalence, BlockLoopMatchesStepByStep)
+{
+    constexpr std::size_t total = 3'000'000;
+    std::size_t done = 0;
+    std::size_t blocks = 0;
+    for (std::uint32_t seed = 1; done < total; ++seed) {
+        random_session r(seed);
+        const bool ftz = r.chance(0.8);
+        engine_pair e(r.sample_rate(), r.rate(), r.amount());
+        ftz_daz_scope mode(ftz);
+        std::vector<float> in, out_fast, out_steps;
+        for (std::size_t session_end = done + 200'000; done < session_end && done < total; ++blocks) {
+            if (r.chance(0.15)) e.set_parameter(plugin_param_rate, r.rate());
+            if (r.chance(0.15)) e.set_parameter(plugin_param_amount, r.amount());
+            if (r.chance(0.01)) e.set_parameter(static_cast<std::size_t>(r.pick(2, 9)), r.uniform(-5.0f, 5.0f));
+            if (r.chance(0.01)) e.reset();
+            if (r.chance(0.005)) e.activate(r.sample_rate());
+            const std::size_t n = r.block_size();
+            in.resize(n);
+            for (float& x : in) x = r.sample();
+            out_fast.assign(n, -2.0f);
+            out_steps.assign(n, -3.0f);
+            const float* x = in.data();
+            float* yf = out_fast.data();
+            float* ys = out_steps.data();
+            plugin_process(&e.fast.p, &x, &yf, n);
+            plugin_process_by_steps(&e.steps.p, &x, &ys, n);
+            for (std::size_t i = 0; i < n; ++i)
+                ASSERT_TRUE(same_bits(out_fast[i], out_steps[i]))
+                    << "seed " << seed << ", block " << blocks << ", sample " << i << ": " << hex(bits_of(out_fast[i]))
+                    << " vs " << hex(bits_of(out_steps[i]));
+            ASSERT_TRUE(same_state(e.fast.p, e.steps.p)) << "seed " << seed << ", block " << blocks;
+            done += n;
+        }
     }
-  }
 }
 
 }  // namespace

@@ -12,19 +12,19 @@
 namespace {
 
 struct parameter_call {
-  std::size_t block;  // applied ahead of this block's audio
-  std::size_t index;
-  float value;
+    std::size_t block;  // applied ahead of this block's audio
+    std::size_t index;
+    float value;
 };
 
 struct golden_case {
-  const char* name;
-  const char* input;
-  float fs;
-  float rate;
-  float amount;
-  std::size_t block_size;
-  std::vector<parameter_call> schedule;
+    const char* name;
+    const char* input;
+    float fs;
+    float rate;
+    float amount;
+    std::size_t block_size;
+    std::vector<parameter_call> schedule;
 };
 
 // The engine-level cases of manifest.json.
@@ -42,60 +42,63 @@ const golden_case cases[] = {
      {{10, 0, 10.0f}, {20, 1, 0.5f}, {30, 0, 1.0f}, {30, 1, 2.0f}, {40, 1, 0.0f}, {44, 0, 4.25f}, {44, 1, 1.75f}}},
 };
 
-std::vector<float> read_f32(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  EXPECT_TRUE(f.good()) << path;
-  const std::vector<char> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-  std::vector<float> v(bytes.size() / sizeof(float));
-  std::memcpy(v.data(), bytes.data(), v.size() * sizeof(float));
-  return v;
+std::vector<float> read_f32(const std::string& path)
+{
+    std::ifstream f(path, std::ios::binary);
+    EXPECT_TRUE(f.good()) << path;
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    std::vector<float> v(bytes.size() / sizeof(float));
+    std::memcpy(v.data(), bytes.data(), v.size() * sizeof(float));
+    return v;
 }
 
 using process_fn = void (*)(plugin*, const float* const*, float* const*, std::size_t);
 
-std::vector<float> replay(const golden_case& c, const std::vector<float>& in, process_fn process) {
-  running_engine e(c.fs, c.rate, c.amount);
-  std::vector<float> out(in.size());
-  ftz_daz_scope mode;
-  for (std::size_t at = 0, k = 0; at < in.size(); at += c.block_size, ++k) {
-    for (const parameter_call& s : c.schedule)
-      if (s.block == k) plugin_set_parameter(&e.p, s.index, s.value);
-    const float* x = &in[at];
-    float* y = &out[at];
-    process(&e.p, &x, &y, std::min(c.block_size, in.size() - at));
-  }
-  return out;
+std::vector<float> replay(const golden_case& c, const std::vector<float>& in, process_fn process)
+{
+    running_engine e(c.fs, c.rate, c.amount);
+    std::vector<float> out(in.size());
+    ftz_daz_scope mode;
+    for (std::size_t at = 0, k = 0; at < in.size(); at += c.block_size, ++k) {
+        for (const parameter_call& s : c.schedule)
+            if (s.block == k) plugin_set_parameter(&e.p, s.index, s.value);
+        const float* x = &in[at];
+        float* y = &out[at];
+        process(&e.p, &x, &y, std::min(c.block_size, in.size() - at));
+    }
+    return out;
 }
 
 void PrintTo(const golden_case& c, std::ostream* os) { *os << c.name; }
 
 class EngineGolden : public testing::TestWithParam<golden_case> {};
 
-TEST_P(EngineGolden, ReplaysBitForBit) {
-  const golden_case& c = GetParam();
-  const std::string dir = QV_GOLDEN_DIR;
-  const std::vector<float> in = read_f32(dir + "/inputs/" + c.input + ".f32");
-  const std::vector<float> expected = read_f32(dir + "/expected/" + c.name + ".f32");
-  ASSERT_EQ(in.size(), expected.size());
-  ASSERT_FALSE(in.empty());
-  for (process_fn process : {&plugin_process, &plugin_process_by_steps}) {
-    const std::vector<float> out = replay(c, in, process);
-    std::size_t differing = 0;
-    for (std::size_t i = 0; i < out.size(); ++i) {
-      const bool same = std::isnan(expected[i]) ? std::isnan(out[i]) : bits_of(out[i]) == bits_of(expected[i]);
-      if (!same && differing++ == 0)
-        ADD_FAILURE() << "first difference at sample " << i << ": " << hex(bits_of(out[i])) << ", expected "
-                      << hex(bits_of(expected[i]));
+TEST_P(EngineGolden, ReplaysBitForBit)
+{
+    const golden_case& c = GetParam();
+    const std::string dir = QV_GOLDEN_DIR;
+    const std::vector<float> in = read_f32(dir + "/inputs/" + c.input + ".f32");
+    const std::vector<float> expected = read_f32(dir + "/expected/" + c.name + ".f32");
+    ASSERT_EQ(in.size(), expected.size());
+    ASSERT_FALSE(in.empty());
+    for (process_fn process : {&plugin_process, &plugin_process_by_steps}) {
+        const std::vector<float> out = replay(c, in, process);
+        std::size_t differing = 0;
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            const bool same = std::isnan(expected[i]) ? std::isnan(out[i]) : bits_of(out[i]) == bits_of(expected[i]);
+            if (!same && differing++ == 0)
+                ADD_FAILURE() << "first difference at sample " << i << ": " << hex(bits_of(out[i])) << ", expected "
+                              << hex(bits_of(expected[i]));
+        }
+        EXPECT_EQ(differing, 0u) << (process == &plugin_process ? "block loop" : "step by step");
     }
-    EXPECT_EQ(differing, 0u) << (process == &plugin_process ? "block loop" : "step by step");
-  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, EngineGolden, testing::ValuesIn(cases), [](const auto& info) {
-  std::string n = info.param.name;
-  for (char& ch : n)
-    if (ch == '.') ch = '_';
-  return n;
+    std::string n = info.param.name;
+    for (char& ch : n)
+        if (ch == '.') ch = '_';
+    return n;
 });
 
 }  // namespace

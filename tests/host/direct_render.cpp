@@ -25,7 +25,8 @@ std::vector<float> renderDirectly(const std::vector<float>& input, double rate, 
     std::vector<float> in = input;
     std::vector<float> out(input.size());
     for (std::size_t index = 0, start = 0; start < in.size(); ++index, start += static_cast<std::size_t>(block)) {
-        const auto n = static_cast<std::int32_t>(std::min<std::size_t>(static_cast<std::size_t>(block), in.size() - start));
+        const auto n =
+            static_cast<std::int32_t>(std::min<std::size_t>(static_cast<std::size_t>(block), in.size() - start));
         qvhost::ParameterChanges changes;
         for (const BlockPoint& p : points) {
             if (p.block != index) continue;
@@ -38,7 +39,8 @@ std::vector<float> renderDirectly(const std::vector<float>& input, double rate, 
             for (auto& q : changes.queues)
                 if (q.id == d->id) queue = &q;
             if (queue == nullptr) queue = &changes.add(d->id);
-            queue->points.emplace_back(p.offset, controller->lpVtbl->plainParamToNormalized(controller, d->id, p.plain));
+            queue->points.emplace_back(p.offset,
+                                       controller->lpVtbl->plainParamToNormalized(controller, d->id, p.plain));
         }
         float* i = in.data() + start;
         float* o = out.data() + start;

@@ -28,12 +28,13 @@ std::vector<std::tuple<Steinberg_Vst_ParamID, std::int32_t, double>> flat(const 
 
 TEST(AutomationText, ReadsSamplesSecondsNamesAndComments)
 {
-    const AutomationText t = parse("# a comment line\n"
-                                   "\n"
-                                   "  0\tRate 5   # trailing comment\n"
-                                   "96000 amount 1.25\n"
-                                   "1.5s 0x38F50098 -0\n"
-                                   "0.25s Rate +2e0\n");
+    const AutomationText t = parse(
+        "# a comment line\n"
+        "\n"
+        "  0\tRate 5   # trailing comment\n"
+        "96000 amount 1.25\n"
+        "1.5s 0x38F50098 -0\n"
+        "0.25s Rate +2e0\n");
     ASSERT_EQ(t.error, "");
     ASSERT_EQ(t.lines.size(), 4u);
     EXPECT_EQ(t.lines[0].line, 3);

@@ -65,7 +65,8 @@ TEST(QvhostPlot, WithoutAmountThePitchStaysPutAndErrorsLeaveNoFile)
 
     const ToolRun bad = runQvhost({"plot", bundlePath(), "--set", "Amount=7", "-o", folder.path("bad.svg")});
     EXPECT_NE(bad.exitCode, 0);
-    EXPECT_NE(bad.err.find("qvhost plot: error: --set Amount=7: value 7 semi is outside"), std::string::npos) << bad.err;
+    EXPECT_NE(bad.err.find("qvhost plot: error: --set Amount=7: value 7 semi is outside"), std::string::npos)
+        << bad.err;
     const ToolRun nowhere = runQvhost({"plot", bundlePath(), "-o", folder.path("none/p.svg")});
     EXPECT_NE(nowhere.exitCode, 0);
     EXPECT_NE(nowhere.err.find("cannot write to folder"), std::string::npos) << nowhere.err;

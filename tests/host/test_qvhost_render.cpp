@@ -56,20 +56,32 @@ TEST(QvhostRender, OutputEqualsTheBundleDrivenDirectlyBitForBit)
         std::vector<std::string> settings;
         std::vector<BlockPoint> points;
     } rows[] = {
-        {"float at 44100 Hz, blocks of 256", 44100, SF_FORMAT_FLOAT, 256, {"--set", "Rate=5", "--set", "Amount=1"},
+        {"float at 44100 Hz, blocks of 256",
+         44100,
+         SF_FORMAT_FLOAT,
+         256,
+         {"--set", "Rate=5", "--set", "Amount=1"},
          {{0, "Rate", 0, 5.0}, {0, "Amount", 0, 1.0}}},
-        {"16-bit at 96000 Hz, default blocks", 96000, SF_FORMAT_PCM_16, 0, {"--set", "amount=2", "--set", "0x6840F1E0=1"},
+        {"16-bit at 96000 Hz, default blocks",
+         96000,
+         SF_FORMAT_PCM_16,
+         0,
+         {"--set", "amount=2", "--set", "0x6840F1E0=1"},
          {{0, "Amount", 0, 2.0}, {0, "Rate", 0, 1.0}}},
         {"24-bit at 22050 Hz, blocks of 1, default parameters", 22050, SF_FORMAT_PCM_24, 1, {}, {}},
-        {"float at 48000 Hz, blocks of 4096, Rate at its top", 48000, SF_FORMAT_FLOAT, 4096,
-         {"--set", "Rate=10", "--set", "Amount=0.5"}, {{0, "Rate", 0, 10.0}, {0, "Amount", 0, 0.5}}},
+        {"float at 48000 Hz, blocks of 4096, Rate at its top",
+         48000,
+         SF_FORMAT_FLOAT,
+         4096,
+         {"--set", "Rate=10", "--set", "Amount=0.5"},
+         {{0, "Rate", 0, 10.0}, {0, "Amount", 0, 0.5}}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         ScratchFolder folder;
         const std::string in = folder.path("in.wav"), out = folder.path("out.wav");
-        ASSERT_TRUE(writeWav(in, {testSignal(static_cast<std::size_t>(row.rate * 13 / 10), row.rate)}, row.rate,
-                             row.subtype));
+        ASSERT_TRUE(
+            writeWav(in, {testSignal(static_cast<std::size_t>(row.rate * 13 / 10), row.rate)}, row.rate, row.subtype));
         std::vector<std::string> extra = row.settings;
         if (row.block) extra.insert(extra.end(), {"--block", std::to_string(row.block)});
         const ToolRun run = runQvhost(renderArgs(in, out, extra));
@@ -98,16 +110,17 @@ TEST(QvhostRender, AutomationPointsLandInTheirBlockAtTheirOffset)
                                  "0.5s     Amount  2\n"
                                  "0.75s    AMOUNT  0.5\n"
                                  "2s       Rate    1     # after the end: not used\n";
-    const ToolRun run = runQvhost(renderArgs(in, out, {"--block", "512", "--automation", automation, "--set", "Amount=2"}));
+    const ToolRun run =
+        runQvhost(renderArgs(in, out, {"--block", "512", "--automation", automation, "--set", "Amount=2"}));
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.err.find("1 automation point lies at or after the end"), std::string::npos) << run.err;
 
     // Block b holds samples [512 b, 512 b + 512); the offset is the rest.
     const std::vector<BlockPoint> points = {
-        {0, "Amount", 0, 1.0},   // sample 0
-        {1, "Rate", 488, 7.0},   // sample 1000
-        {2, "Rate", 76, 3.0},    // sample 1100, sorted before 1500
-        {2, "Rate", 476, 9.0},   // sample 1500
+        {0, "Amount", 0, 1.0},     // sample 0
+        {1, "Rate", 488, 7.0},     // sample 1000
+        {2, "Rate", 76, 3.0},      // sample 1100, sorted before 1500
+        {2, "Rate", 476, 9.0},     // sample 1500
         {43, "Amount", 34, 2.0},   // 0.5 s = sample 22050
         {64, "Amount", 307, 0.5},  // 0.75 s = sample 33075
     };
@@ -121,8 +134,8 @@ TEST(QvhostRender, StateSavedAfterOneRenderReproducesItWhenLoaded)
     ScratchFolder folder;
     const std::string in = folder.path("in.wav"), state = folder.path("state.bin");
     ASSERT_TRUE(writeWav(in, {testSignal(48000, 48000)}, 48000));
-    ToolRun first = runQvhost(renderArgs(in, folder.path("a.wav"), {"--set", "Rate=5", "--set", "Amount=1",
-                                                                      "--state-out", state}));
+    ToolRun first =
+        runQvhost(renderArgs(in, folder.path("a.wav"), {"--set", "Rate=5", "--set", "Amount=1", "--state-out", state}));
     ASSERT_EQ(first.exitCode, 0) << first.err;
     const std::string expected("\x00\x00\xA0\x40\x00\x00\x80\x3F", 8);  // 5.0f, 1.0f
     EXPECT_EQ(fileBytes(state), expected);
@@ -164,11 +177,13 @@ TEST(QvhostRender, FailuresSayWhyWriteNothingAndLeaveTheInputAlone)
         std::vector<std::string> args;
         std::string message;
     } rows[] = {
-        {"missing input", renderArgs(folder.path("none.wav"), out), "input file " + folder.path("none.wav") + " does not exist"},
+        {"missing input", renderArgs(folder.path("none.wav"), out),
+         "input file " + folder.path("none.wav") + " does not exist"},
         {"unreadable input", renderArgs(text, out), "cannot read " + text + " as audio"},
         {"multichannel input", renderArgs(stereo, out),
          "has 2 channels but the plug-in takes 1 channel; pick one with --channel N (1 to 2)"},
-        {"channel past the last", renderArgs(stereo, out, {"--channel", "3"}), "--channel 3: " + stereo + " has 2 channels"},
+        {"channel past the last", renderArgs(stereo, out, {"--channel", "3"}),
+         "--channel 3: " + stereo + " has 2 channels"},
         {"unknown parameter", renderArgs(mono, out, {"--set", "Depth=1"}),
          "unknown parameter \"Depth\" (known: Rate, Amount)"},
         {"value above the range", renderArgs(mono, out, {"--set", "Amount=2.5"}),
@@ -187,7 +202,8 @@ TEST(QvhostRender, FailuresSayWhyWriteNothingAndLeaveTheInputAlone)
          badName + ":1: unknown parameter \"Depth\""},
         {"missing automation file", renderArgs(mono, out, {"--automation", folder.path("none.txt")}),
          "cannot open automation file"},
-        {"state the plug-in refuses", renderArgs(mono, out, {"--state-in", badState}), "the processor refuses the state"},
+        {"state the plug-in refuses", renderArgs(mono, out, {"--state-in", badState}),
+         "the processor refuses the state"},
         {"block size 0", renderArgs(mono, out, {"--block", "0"}), "--block 0 must lie between 1 and"},
         {"missing bundle", {"render", folder.path("none.vst3"), mono, out}, "is not a folder"},
     };

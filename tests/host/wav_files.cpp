@@ -34,7 +34,8 @@ WavContent readWav(const std::string& path)
     content.channels.assign(static_cast<std::size_t>(info.channels), {});
     for (sf_count_t i = 0; i < n; ++i)
         for (int c = 0; c < info.channels; ++c)
-            content.channels[static_cast<std::size_t>(c)].push_back(interleaved[static_cast<std::size_t>(i * info.channels + c)]);
+            content.channels[static_cast<std::size_t>(c)].push_back(
+                interleaved[static_cast<std::size_t>(i * info.channels + c)]);
     content.ok = n == info.frames;
     return content;
 }

@@ -193,8 +193,8 @@ struct IidRow {
 
 constexpr QvTuid kOtherOrderIComponent =
     qvTuidFromText("E831FF31-F2D5-4301-928E-BBEE25697802", QV_COM_COMPATIBLE ? QvTuidOrder::text : QvTuidOrder::com);
-constexpr QvTuid kOtherOrderIEditController = qvTuidFromText(
-    "DCD7BBE3-7742-448D-A874-AACC979C759E", QV_COM_COMPATIBLE ? QvTuidOrder::text : QvTuidOrder::com);
+constexpr QvTuid kOtherOrderIEditController =
+    qvTuidFromText("DCD7BBE3-7742-448D-A874-AACC979C759E", QV_COM_COMPATIBLE ? QvTuidOrder::text : QvTuidOrder::com);
 
 const IidRow kIids[] = {
     {"FUnknown", &Steinberg_FUnknown_iid, 0, 0, 0},
@@ -288,7 +288,8 @@ TEST(Factory, QueryInterfaceFromEveryInterfaceOfBothObjects)
                 const int slot = row.*object.slot;
                 const Steinberg_uint32 before = countOf(record);
                 void* obj = &obj;
-                const Steinberg_tresult result = table<Steinberg_FUnknown>(asked)->queryInterface(asked, row.iid->bytes, &obj);
+                const Steinberg_tresult result =
+                    table<Steinberg_FUnknown>(asked)->queryInterface(asked, row.iid->bytes, &obj);
                 if (slot < 0) {
                     EXPECT_EQ(result, Steinberg_kNoInterface);
                     EXPECT_EQ(obj, nullptr);

@@ -68,9 +68,11 @@ TEST(WindowsDll, ClassIdsInComByteOrder)
         unsigned char bytes[16];
     };
     const Row rows[] = {
-        {"processor DBB69834-0703-48D2-8F16-98C599CCBB0D", 0,
+        {"processor DBB69834-0703-48D2-8F16-98C599CCBB0D",
+         0,
          {0x34, 0x98, 0xB6, 0xDB, 0x03, 0x07, 0xD2, 0x48, 0x8F, 0x16, 0x98, 0xC5, 0x99, 0xCC, 0xBB, 0x0D}},
-        {"controller 461B91DD-1FB6-4AA9-B1B5-846A929E886E", 1,
+        {"controller 461B91DD-1FB6-4AA9-B1B5-846A929E886E",
+         1,
          {0xDD, 0x91, 0x1B, 0x46, 0xB6, 0x1F, 0xA9, 0x4A, 0xB1, 0xB5, 0x84, 0x6A, 0x92, 0x9E, 0x88, 0x6E}},
     };
     Steinberg_IPluginFactory3* f = factory();

@@ -24,9 +24,9 @@ std::string hex(double v)
 }
 
 // Exact comparison of doubles, printing both bit patterns on failure.
-#define EXPECT_SAME_DOUBLE(actual, expected)                                                         \
-    EXPECT_EQ(std::bit_cast<std::uint64_t>(static_cast<double>(actual)),                             \
-              std::bit_cast<std::uint64_t>(static_cast<double>(expected)))                           \
+#define EXPECT_SAME_DOUBLE(actual, expected)                               \
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(static_cast<double>(actual)),   \
+              std::bit_cast<std::uint64_t>(static_cast<double>(expected))) \
         << "got " << hex(actual) << ", want " << hex(expected)
 
 const parameterData& rate() { return parameterInData[0]; }
@@ -67,8 +67,7 @@ TEST(Parameters, TablesDescribeBothParameters)
     }
     EXPECT_EQ(std::bit_cast<std::uint64_t>(rate().mapFactor), 0x40026BB1BBB55516ull);
     // Every record is reached through its own index.
-    for (std::size_t d = 0; d < kParameterCount; ++d)
-        EXPECT_EQ(parameterInfoToDataIndex[parameterInData[d].index], d);
+    for (std::size_t d = 0; d < kParameterCount; ++d) EXPECT_EQ(parameterInfoToDataIndex[parameterInData[d].index], d);
 }
 
 TEST(Parameters, IndexOfId)
@@ -129,9 +128,15 @@ TEST(Parameters, MappingTable)
         SCOPED_TRACE(row.what);
         double got = 0;
         switch (row.op) {
-            case Op::toPlain: got = parameterToPlain(row.record, row.input); break;
-            case Op::toNormalized: got = parameterToNormalized(row.record, row.input); break;
-            case Op::adjust: got = parameterAdjustPlain(row.record, row.input); break;
+            case Op::toPlain:
+                got = parameterToPlain(row.record, row.input);
+                break;
+            case Op::toNormalized:
+                got = parameterToNormalized(row.record, row.input);
+                break;
+            case Op::adjust:
+                got = parameterAdjustPlain(row.record, row.input);
+                break;
         }
         EXPECT_SAME_DOUBLE(got, row.expected);
     }

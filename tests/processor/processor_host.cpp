@@ -8,8 +8,7 @@
 
 namespace qvtest {
 
-MonoBlock::MonoBlock(const float* input, float* output, std::int32_t samples,
-                     Steinberg_Vst_IParameterChanges* changes)
+MonoBlock::MonoBlock(const float* input, float* output, std::int32_t samples, Steinberg_Vst_IParameterChanges* changes)
     : inChannel{const_cast<float*>(input)}, outChannel{output}
 {
     in.numChannels = 1;
@@ -33,8 +32,8 @@ Processor::Processor()
         ADD_FAILURE() << "no processor";
         return;
     }
-    EXPECT_EQ(table<Steinberg_FUnknown>(component_)->queryInterface(
-                  component_, Steinberg_Vst_IAudioProcessor_iid.bytes, &audio_),
+    EXPECT_EQ(table<Steinberg_FUnknown>(component_)
+                  ->queryInterface(component_, Steinberg_Vst_IAudioProcessor_iid.bytes, &audio_),
               Steinberg_kResultOk);
     EXPECT_EQ(c()->initialize(component_, nullptr), Steinberg_kResultOk);
 }
@@ -49,10 +48,7 @@ Processor::~Processor()
 }
 
 const Steinberg_Vst_IComponentVtbl* Processor::c() const { return table<Steinberg_Vst_IComponent>(component_); }
-const Steinberg_Vst_IAudioProcessorVtbl* Processor::a() const
-{
-    return table<Steinberg_Vst_IAudioProcessor>(audio_);
-}
+const Steinberg_Vst_IAudioProcessorVtbl* Processor::a() const { return table<Steinberg_Vst_IAudioProcessor>(audio_); }
 
 Steinberg_tresult Processor::setupProcessing(double rate)
 {

@@ -53,8 +53,8 @@ public:
     void process(const float* input, float* output, std::int32_t samples,
                  Steinberg_Vst_IParameterChanges* changes = nullptr);
 
-    Blob state();                          // getState into a fresh stream
-    Steinberg_tresult setState(Blob blob); // setState from a fresh stream
+    Blob state();                           // getState into a fresh stream
+    Steinberg_tresult setState(Blob blob);  // setState from a fresh stream
 
 private:
     void* component_ = nullptr;

@@ -63,8 +63,8 @@ TEST(ProcessFpMode, BothBitsSetDuringTheCallAndRestoredAsFound)
             _mm_setcsr(saved);
 
             EXPECT_EQ(result, Steinberg_kResultOk);
-            EXPECT_EQ(exit & ~kExceptionFlags, entry) << std::hex << "entered with 0x" << entry << ", left with 0x"
-                                                      << exit;
+            EXPECT_EQ(exit & ~kExceptionFlags, entry)
+                << std::hex << "entered with 0x" << entry << ", left with 0x" << exit;
             ASSERT_EQ(seenInPasses.size(), 2u) << "one look at the queue per pass";
             for (unsigned csr : seenInPasses) EXPECT_EQ(csr & (kFtz | kDaz), kFtz | kDaz) << std::hex << csr;
         }

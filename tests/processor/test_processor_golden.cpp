@@ -38,7 +38,11 @@ struct GoldenCase {
 };
 
 const GoldenCase kCases[] = {
-    {"p48_impulse_b500", "inputs/impulse_48000_24000.f32", "expected/p48_impulse_b500.f32", 0x473B8000, 24000,
+    {"p48_impulse_b500",
+     "inputs/impulse_48000_24000.f32",
+     "expected/p48_impulse_b500.f32",
+     0x473B8000,
+     24000,
      std::vector<std::int32_t>(48, 500),
      {
          {0, kRate, {{0, 0x0.0p+0}}},
@@ -59,7 +63,11 @@ const GoldenCase kCases[] = {
          {43, kRate, {{0, 0x1.f9add3739635fp-4}}},
          {43, kAmount, {{0, 0x1.3c6ef37290dcbp-1}}},
      }},
-    {"p44_noise_varblocks", "inputs/noise_44100_23996.f32", "expected/p44_noise_varblocks.f32", 0x472C4400, 23996,
+    {"p44_noise_varblocks",
+     "inputs/noise_44100_23996.f32",
+     "expected/p44_noise_varblocks.f32",
+     0x472C4400,
+     23996,
      {0, 1, 64, 500, 4096, 0, 37, 1000, 1, 1, 4096, 64, 0, 500, 2047, 3000, 4096, 4096, 64, 333},
      {
          {0, kRate, {{0, 0x0.0p+0}}},

@@ -67,9 +67,12 @@ TEST(ProcessorLifecycle, BusCounts)
         Steinberg_int32 count;
     };
     const Row rows[] = {
-        {Steinberg_Vst_kAudio, Steinberg_Vst_kInput, 1}, {Steinberg_Vst_kAudio, Steinberg_Vst_kOutput, 1},
-        {Steinberg_Vst_kEvent, Steinberg_Vst_kInput, 0}, {Steinberg_Vst_kEvent, Steinberg_Vst_kOutput, 0},
-        {Steinberg_Vst_kAudio, 2, 0},                    {Steinberg_Vst_kAudio, -1, 0},
+        {Steinberg_Vst_kAudio, Steinberg_Vst_kInput, 1},
+        {Steinberg_Vst_kAudio, Steinberg_Vst_kOutput, 1},
+        {Steinberg_Vst_kEvent, Steinberg_Vst_kInput, 0},
+        {Steinberg_Vst_kEvent, Steinberg_Vst_kOutput, 0},
+        {Steinberg_Vst_kAudio, 2, 0},
+        {Steinberg_Vst_kAudio, -1, 0},
         {2, Steinberg_Vst_kInput, 0},
     };
     Processor p;
@@ -149,8 +152,9 @@ TEST(ProcessorLifecycle, ThirtyTwoBitSamplesOnlyAndNothingElseImplemented)
     ASSERT_EQ(table<Steinberg_FUnknown>(p.component())
                   ->queryInterface(p.component(), Steinberg_Vst_IProcessContextRequirements_iid.bytes, &requirements),
               Steinberg_kResultOk);
-    EXPECT_EQ(table<Steinberg_Vst_IProcessContextRequirements>(requirements)->getProcessContextRequirements(requirements),
-              0u);
+    EXPECT_EQ(
+        table<Steinberg_Vst_IProcessContextRequirements>(requirements)->getProcessContextRequirements(requirements),
+        0u);
     table<Steinberg_FUnknown>(requirements)->release(requirements);
 }
 
@@ -162,15 +166,17 @@ TEST(ProcessorLifecycle, AudioFlowsOnlyWithBothBusesActive)
         bool outputBus;
         bool flows;
     };
-    for (const Row& r : {Row{true, true, true}, Row{true, false, false}, Row{false, true, false},
-                         Row{false, false, false}}) {
+    for (const Row& r :
+         {Row{true, true, true}, Row{true, false, false}, Row{false, true, false}, Row{false, false, false}}) {
         SCOPED_TRACE(std::string("input ") + (r.inputBus ? "on" : "off") + ", output " + (r.outputBus ? "on" : "off"));
         Processor p;
         p.prepare(48000.0, r.inputBus, r.outputBus);
         const std::vector<float> out = render(p, input, 64);
         // Amount 0 by default: the engine passes the input through unchanged.
-        if (r.flows) EXPECT_EQ(firstDifference(out, input), -1);
-        else EXPECT_TRUE(allZero(out));
+        if (r.flows)
+            EXPECT_EQ(firstDifference(out, input), -1);
+        else
+            EXPECT_TRUE(allZero(out));
     }
 }
 
@@ -179,11 +185,13 @@ TEST(ProcessorLifecycle, BusFlagsTakeEffectAtTheNextActivation)
     const std::vector<float> input = noise(64);
     Processor p;
     p.prepare(44100.0);
-    ASSERT_EQ(p.c()->activateBus(p.component(), Steinberg_Vst_kAudio, Steinberg_Vst_kOutput, 0, 0), Steinberg_kResultOk);
+    ASSERT_EQ(p.c()->activateBus(p.component(), Steinberg_Vst_kAudio, Steinberg_Vst_kOutput, 0, 0),
+              Steinberg_kResultOk);
     EXPECT_EQ(firstDifference(render(p, input, 64), input), -1) << "still active until setActive";
     ASSERT_EQ(p.setActive(true), Steinberg_kResultOk);
     EXPECT_TRUE(allZero(render(p, input, 64)));
-    ASSERT_EQ(p.c()->activateBus(p.component(), Steinberg_Vst_kAudio, Steinberg_Vst_kOutput, 0, 1), Steinberg_kResultOk);
+    ASSERT_EQ(p.c()->activateBus(p.component(), Steinberg_Vst_kAudio, Steinberg_Vst_kOutput, 0, 1),
+              Steinberg_kResultOk);
     ASSERT_EQ(p.setActive(true), Steinberg_kResultOk);
     EXPECT_EQ(firstDifference(render(p, input, 64), input), -1);
 }

@@ -61,7 +61,9 @@ const Scenario kScenarios[] = {
      {{256, {{kAmount, {{0, 0.25}, {50, 0.9}, {100, 0.5}}}}, {{1, 0.5f}}, {{1, 1.0f}}}, {256, {}, {}, {}}}},
     {"both parameters, each at both edges",
      {{256, {{kRate, {{0, 1.0}}}, {kAmount, {{0, 1.0}}}}, {{0, 10.0f}, {1, 2.0f}}, {}},
-      {256, {{kRate, {{0, 0.0}, {200, 0.5}}}, {kAmount, {{0, 0.5}, {255, 0.0}}}}, {{0, 1.0f}, {1, 1.0f}},
+      {256,
+       {{kRate, {{0, 0.0}, {200, 0.5}}}, {kAmount, {{0, 0.5}, {255, 0.0}}}},
+       {{0, 1.0f}, {1, 1.0f}},
        {{0, kSqrt10}, {1, 0.0f}}},
       {256, {}, {}, {}}}},
     {"unknown ids, null queues, empty queues and refused points are skipped",
@@ -104,7 +106,8 @@ TEST(ProcessCall, AudioIsTheEnginesOutputBitForBit)
             at += static_cast<std::size_t>(b.samples);
         }
         const std::ptrdiff_t i = firstDifference(output, expected);
-        EXPECT_EQ(i, -1) << "sample " << i << ": " << (i >= 0 ? bitsOf(output[i]) + " instead of " + bitsOf(expected[i]) : "");
+        EXPECT_EQ(i, -1) << "sample " << i << ": "
+                         << (i >= 0 ? bitsOf(output[i]) + " instead of " + bitsOf(expected[i]) : "");
         EXPECT_NE(firstDifference(output, input), -1) << "the scenario must move the delay";
     }
 }
@@ -121,7 +124,8 @@ TEST(ProcessCall, InactiveSilencesEveryOutputChannelAndStillTakesAutomation)
     float* outChannels0[1] = {outs[0].data()};
     float* outChannels1[2] = {outs[1].data(), outs[2].data()};
     Steinberg_Vst_AudioBusBuffers inBus{1, 0, {inChannels}};
-    Steinberg_Vst_AudioBusBuffers outBuses[3] = {{1, 0x1, {outChannels0}}, {0, 0x2, {nullptr}}, {2, 0x3, {outChannels1}}};
+    Steinberg_Vst_AudioBusBuffers outBuses[3] = {
+        {1, 0x1, {outChannels0}}, {0, 0x2, {nullptr}}, {2, 0x3, {outChannels1}}};
 
     for (std::int32_t samples : {0, kSamples}) {
         SCOPED_TRACE("numSamples " + std::to_string(samples));

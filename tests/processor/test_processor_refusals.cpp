@@ -174,8 +174,10 @@ TEST(ProcessorRefusals, AFailedStateWriteOnlyClearsSynced)
         RecordedProcessor r;
         r.prepare();
         qvhost::MemoryStream stream;
-        if (shortWrite) stream.writeLimit = 4;
-        else stream.reportNoCount = true;
+        if (shortWrite)
+            stream.writeLimit = 4;
+        else
+            stream.reportNoCount = true;
 
         const std::vector<unsigned char> before = r.snapshot();
         EXPECT_EQ(r.c()->getState(r.p, stream.stream()), Steinberg_kResultFalse);

@@ -51,12 +51,12 @@ TEST(ProcessorState, SavedLoadedAndSavedAgainGivesTheSameBytes)
 TEST(ProcessorState, LoadedValuesAreRoundedAndClampedOnlyNaNIsRefused)
 {
     struct Row {
-        float rate, amount;        // loaded
+        float rate, amount;            // loaded
         float savedRate, savedAmount;  // written back
     };
     const Row rows[] = {
-        {0.5f, 5.0f, 1.0f, 2.0f},      {kInf, -kInf, 10.0f, 0.0f}, {-kInf, kInf, 1.0f, 2.0f},
-        {10.5f, -0.0f, 10.0f, -0.0f},  {1.0f, 2.0f, 1.0f, 2.0f},   {7.25f, 0.6f, 7.25f, 0.6f},
+        {0.5f, 5.0f, 1.0f, 2.0f},     {kInf, -kInf, 10.0f, 0.0f}, {-kInf, kInf, 1.0f, 2.0f},
+        {10.5f, -0.0f, 10.0f, -0.0f}, {1.0f, 2.0f, 1.0f, 2.0f},   {7.25f, 0.6f, 7.25f, 0.6f},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(bitsOf(r.rate) + ", " + bitsOf(r.amount));
