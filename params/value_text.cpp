@@ -84,9 +84,15 @@ void valueTextFromPlain(double plain, Steinberg_Vst_TChar* string)
             return;
         }
         p = p * 0.1;
-        for (int written = 0; p >= 1.0 && written < digits; ++written) {
+        bool leading = true;
+        for (int place = 0; p >= 1.0 && place < digits; ++place) {
             const int digit = digitOf(v / p);
-            text.put(digitUnit(digit));
+            // From 1e22 up the search can overshoot by one place: no integer
+            // part starts with a 0.
+            if (!(leading && digit == 0 && place + 1 < digits)) {
+                text.put(digitUnit(digit));
+                leading = false;
+            }
             v = v - static_cast<double>(digit) * p;
             p = p * 0.1;
         }

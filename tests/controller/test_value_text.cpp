@@ -130,11 +130,14 @@ TEST_F(ValueText, ValuesTheTextCannotHoldEndWithinTheField)
         EXPECT_EQ(text.rfind(row.leading, 0), 0u) << text;
     }
     // From 1e22 up the place values are no longer exact, but every text is
-    // still a number of the written form.
+    // still a number of the written form, without a leading 0.
     for (double plain = 1e22; plain < 1e124; plain *= 7.3) {
         const std::string text = show(kAmountId, amountShowing(plain));
         EXPECT_TRUE(writtenForm(text)) << describe(plain) << " shows " << text;
+        EXPECT_NE(text[0], '0') << describe(plain) << " shows " << text;
     }
+    EXPECT_EQ(show(kAmountId, amountShowing(1e23)).rfind("9999999999999997", 0), 0u)
+        << show(kAmountId, amountShowing(1e23));
 }
 
 TEST_F(ValueText, ReadingTable)
