@@ -8,6 +8,7 @@
 #include "host/command_support.h"
 #include "host/commands.h"
 #include "host/interrupt.h"
+#include "host/preset_load.h"
 #include "host/progress_bar.h"
 
 namespace qvhost {
@@ -22,6 +23,7 @@ struct RenderJob {
     AudioReader reader;
     AutomationText automation;
     std::string stateBytes;
+    PresetFile preset;
     OpenPlugin plugin;
     AutomationSchedule schedule;
     OutputFile audioOut;
@@ -45,6 +47,9 @@ std::string clash(const RenderOptions& o)
     if (!o.automation.empty() && sameFile(o.output, o.automation))
         return "output " + o.output + " is the automation file";
     if (!o.stateIn.empty() && sameFile(o.output, o.stateIn)) return "output " + o.output + " is the --state-in file";
+    if (!o.preset.empty() && sameFile(o.output, o.preset)) return "output " + o.output + " is the --preset file";
+    if (!o.preset.empty() && !o.stateOut.empty() && sameFile(o.stateOut, o.preset))
+        return "--state-out " + o.stateOut + " is the --preset file";
     return {};
 }
 
@@ -52,6 +57,7 @@ std::string checkOptions(const RenderOptions& o)
 {
     if (o.block < 1 || o.block > kMaxBlock)
         return "--block " + std::to_string(o.block) + " must lie between 1 and " + std::to_string(kMaxBlock);
+    if (!o.preset.empty() && !o.stateIn.empty()) return "--preset and --state-in both set the state; give one";
     return clash(o);
 }
 
@@ -65,6 +71,7 @@ std::string readInputs(const RenderOptions& o, RenderJob& job)
     }
     std::string error;
     if (!o.stateIn.empty() && !readWholeFile(o.stateIn, job.stateBytes, error)) return error;
+    if (!o.preset.empty() && !readPresetFile(o.preset, job.preset, error)) return "--preset " + error;
     return {};
 }
 
@@ -88,6 +95,12 @@ std::string matchChannels(const RenderOptions& o, int fileChannels, int pluginCh
     return why;
 }
 
+// A .vstpreset handed to --state-in is the usual slip.
+std::string stateInHint(const std::string& bytes)
+{
+    return bytes.compare(0, 4, "VST3") == 0 ? " (the file is a .vstpreset: give it with --preset)" : "";
+}
+
 std::string openMatchingPlugin(const RenderOptions& o, RenderJob& job)
 {
     std::string error;
@@ -97,7 +110,8 @@ std::string openMatchingPlugin(const RenderOptions& o, RenderJob& job)
     PluginSession& session = job.plugin.session;
     if (!o.stateIn.empty() &&
         !session.loadState(std::vector<unsigned char>(job.stateBytes.begin(), job.stateBytes.end())))
-        return "--state-in " + o.stateIn + ": " + session.error();
+        return "--state-in " + o.stateIn + ": " + session.error() + stateInHint(job.stateBytes);
+    if (!o.preset.empty() && !applyPreset(session, job.preset, error)) return "--preset " + o.preset + ": " + error;
     return {};
 }
 

@@ -18,6 +18,7 @@ struct RenderOptions {
     std::string automation;             // automation file, or empty
     int block = 1024;
     std::string stateIn;
+    std::string preset;  // a .vstpreset applied before rendering, or empty
     std::string stateOut;
     int channel = 0;  // input channel to use, from 1; 0: all of them
     bool quiet = false;
@@ -48,5 +49,20 @@ struct GenerateOptions {
     int rate = 48000;
 };
 int runGenerate(const GenerateOptions& options, std::ostream& out, std::ostream& err);
+
+struct PresetSaveOptions {
+    std::string bundle;
+    std::string output;
+    std::vector<std::string> settings;  // NAME=VALUE, plain units
+    std::string stateIn;                // a raw state loaded first, or empty
+    std::string name;                   // empty: the output's file name without extension
+};
+int runPresetSave(const PresetSaveOptions& options, std::ostream& out, std::ostream& err);
+
+struct PresetShowOptions {
+    std::string file;
+    std::string bundle;  // empty: the file alone
+};
+int runPresetShow(const PresetShowOptions& options, std::ostream& out, std::ostream& err);
 
 }  // namespace qvhost

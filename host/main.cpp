@@ -30,7 +30,8 @@ Command addRender(CLI::App& app, qvhost::RenderOptions& render)
     command->add_option("--automation", render.automation,
                         "automation file: lines of TIME PARAMETER VALUE (see README)");
     command->add_option("--block", render.block, "samples per process call (default 1024)");
-    command->add_option("--state-in", render.stateIn, "load this plug-in state before rendering");
+    command->add_option("--state-in", render.stateIn, "load this plug-in state (raw bytes) before rendering");
+    command->add_option("--preset", render.preset, "apply this .vstpreset to processor and controller first");
     command->add_option("--state-out", render.stateOut, "save the plug-in state after rendering");
     command->add_option("--channel", render.channel, "use only this input channel (from 1)");
     command->add_flag("--quiet", render.quiet, "print nothing on success");
@@ -46,6 +47,24 @@ Command addGenerate(CLI::App& app, qvhost::GenerateOptions& generate)
     return {command, [&generate] { return qvhost::runGenerate(generate, std::cout, std::cerr); }};
 }
 #endif
+
+// "preset save" and "preset show", one command each.
+std::vector<Command> addPreset(CLI::App& app, qvhost::PresetSaveOptions& save, qvhost::PresetShowOptions& show)
+{
+    CLI::App* preset = app.add_subcommand("preset", "save and show .vstpreset files");
+    preset->require_subcommand(1);
+    CLI::App* s = preset->add_subcommand("save", "write the plug-in's state as a .vstpreset file");
+    s->add_option("BUNDLE", save.bundle, "the .vstpreset's plug-in: the .vst3 bundle folder")->required();
+    s->add_option("OUT", save.output, "the .vstpreset file to write")->required();
+    s->add_option("--set", save.settings, "NAME=VALUE in the parameter's unit, e.g. Rate=5")->take_all();
+    s->add_option("--state-in", save.stateIn, "start from this plug-in state (raw bytes)");
+    s->add_option("--name", save.name, "the preset's name (default: OUT's file name)");
+    CLI::App* w = preset->add_subcommand("show", "print a .vstpreset's header, chunks and meta information");
+    w->add_option("FILE", show.file, "the .vstpreset file")->required();
+    w->add_option("BUNDLE", show.bundle, "also load it into this plug-in and print the parameter values");
+    return {{s, [&save] { return qvhost::runPresetSave(save, std::cout, std::cerr); }},
+            {w, [&show] { return qvhost::runPresetShow(show, std::cout, std::cerr); }}};
+}
 
 Command addCheck(CLI::App& app, qvhost::CheckOptions& check, bool& noFork)
 {
@@ -96,6 +115,9 @@ int main(int argc, char** argv)
 #endif
     commands.push_back(addCheck(app, check, noFork));
     commands.push_back(addPlot(app, plot));
+    qvhost::PresetSaveOptions presetSave;
+    qvhost::PresetShowOptions presetShow;
+    for (Command& c : addPreset(app, presetSave, presetShow)) commands.push_back(std::move(c));
 
     try {
         app.parse(argc, argv);

@@ -45,6 +45,7 @@ bool PluginSession::create(Steinberg_IPluginFactory3* factory)
     }
     if (index >= classes) return fail("the plug-in offers no \"Audio Module Class\"");
     className_ = textOf(info.name);
+    std::copy(std::begin(info.cid), std::end(info.cid), classId_.bytes);
 
     void* obj = nullptr;
     Steinberg_tresult r = factory->lpVtbl->createInstance(factory, info.cid, Steinberg_Vst_IComponent_iid.bytes, &obj);

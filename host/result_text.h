@@ -10,7 +10,8 @@ namespace qvhost {
 // "kResultFalse (1)"
 std::string resultText(Steinberg_tresult result);
 
-// 32 hex digits of an identifier, in its text order on every platform.
-std::string tuidText(const char* bytes);
+// 32 upper-case hex digits of an identifier held in the given byte order
+// (the platform's by default): the same text on every platform.
+std::string tuidText(const char* bytes, QvTuidOrder order = kQvPlatformTuidOrder);
 
 }  // namespace qvhost

@@ -1,0 +1,201 @@
+// qvhost preset save / show: .vstpreset files as DAWs keep them, written
+// from the plug-in's own state and shown chunk by chunk.
+#include <cstdio>
+#include <filesystem>
+
+#include "host/block_renderer.h"
+#include "host/command_support.h"
+#include "host/commands.h"
+#include "host/memory_stream.h"
+#include "host/output_file.h"
+#include "host/preset_load.h"
+#include "host/result_text.h"
+#include "host/utf16.h"
+
+namespace qvhost {
+
+namespace {
+
+constexpr double kSaveSampleRate = 48000;
+constexpr std::int32_t kSaveBlock = 32;
+
+// --set values reach the processor as a DAW sends a knob's move: as points
+// of one process call (here on silence); the state is taken after it.
+std::string sendSettings(const PresetSaveOptions& o, OpenPlugin& plugin)
+{
+    if (o.settings.empty()) return {};
+    AutomationSchedule schedule;
+    std::string error;
+    if (!scheduleSettings(o.settings, plugin, schedule, error)) return error;
+    PluginSession& session = plugin.session;
+    if (!session.prepare(kSaveSampleRate, kSaveBlock)) return session.error();
+    renderMono(session, std::vector<float>(kSaveBlock, 0.0f), kSaveBlock, &schedule);
+    session.unprepare();
+    return {};
+}
+
+// The class's sub-categories, which hosts store as the preset's category.
+std::string classCategory(Steinberg_IPluginFactory3* f, const QvTuid& cid)
+{
+    void* f2 = nullptr;
+    if (f->lpVtbl->queryInterface(f, Steinberg_IPluginFactory2_iid.bytes, &f2) != Steinberg_kResultOk) return {};
+    f->lpVtbl->release(f);
+    const Steinberg_int32 count = f->lpVtbl->countClasses(f);
+    for (Steinberg_int32 i = 0; i < count; ++i) {
+        Steinberg_PClassInfo2 info{};
+        if (f->lpVtbl->getClassInfo2(f, i, &info) == Steinberg_kResultOk && qvTuidEquals(info.cid, cid))
+            return textOf(info.subCategories);
+    }
+    return {};
+}
+
+std::string presetName(const PresetSaveOptions& o)
+{
+    if (!o.name.empty()) return o.name;
+    return std::filesystem::path(o.output).stem().string();
+}
+
+// Processor state as 'Comp'; the controller's as 'Cont' (empty when it
+// keeps none, as hosts write it); the meta information as 'Info'.
+std::string collectContent(const PresetSaveOptions& o, OpenPlugin& plugin, PresetContent& content)
+{
+    PluginSession& session = plugin.session;
+    const auto state = session.saveState();
+    if (!state) return "the processor gives no state";
+    content.component = *state;
+    if (!session.syncController()) return session.error();
+    Steinberg_Vst_IEditController* controller = session.controller();
+    MemoryStream own;
+    const Steinberg_tresult r = controller->lpVtbl->getState(controller, own.stream());
+    if (r == Steinberg_kResultOk)
+        content.controller = own.bytes;
+    else if (r == Steinberg_kNotImplemented)
+        content.controller = std::vector<unsigned char>();
+    else
+        return "the controller gives no state: " + resultText(r);
+    content.classIdText = tuidText(session.classId().bytes);
+    content.info = presetInfoXml({{"MediaType", "VstPreset"},
+                                  {"PlugInName", session.className()},
+                                  {"PlugInCategory", classCategory(plugin.module.factory(), session.classId())},
+                                  {"Name", presetName(o)}});
+    return {};
+}
+
+std::string savePreset(const PresetSaveOptions& o, std::size_t& written)
+{
+    if (!o.stateIn.empty() && sameFile(o.stateIn, o.output))
+        return "output " + o.output + " is the --state-in file";
+    std::string stateBytes;
+    std::string error;
+    if (!o.stateIn.empty() && !readWholeFile(o.stateIn, stateBytes, error)) return error;
+    OpenPlugin plugin;
+    if (!openPlugin(o.bundle, plugin, error)) return error;
+    if (!o.stateIn.empty() &&
+        !plugin.session.loadState(std::vector<unsigned char>(stateBytes.begin(), stateBytes.end())))
+        return "--state-in " + o.stateIn + ": " + plugin.session.error();
+    if (std::string why = sendSettings(o, plugin); !why.empty()) return why;
+    PresetContent content;
+    if (std::string why = collectContent(o, plugin, content); !why.empty()) return why;
+    const std::vector<unsigned char> bytes = writePreset(content);
+    OutputFile file;
+    if (!file.create(o.output) || !file.write(bytes.data(), bytes.size()) || !file.commit()) return file.error();
+    written = bytes.size();
+    return {};
+}
+
+std::string hexBytes(const std::vector<unsigned char>& bytes, std::size_t limit)
+{
+    std::string out;
+    for (std::size_t i = 0; i < bytes.size() && i < limit; ++i) {
+        char two[4];
+        std::snprintf(two, sizeof two, i == 0 ? "%02X" : " %02X", bytes[i]);
+        out += two;
+    }
+    if (bytes.size() > limit) out += " ...";
+    return out;
+}
+
+// A chunk id as text, unprintable bytes as \xNN.
+std::string printableId(const std::string& id)
+{
+    std::string out;
+    for (const unsigned char c : id) {
+        if (c >= 0x20 && c < 0x7F) {
+            out += static_cast<char>(c);
+        } else {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+            out += escaped;
+        }
+    }
+    return out;
+}
+
+const char* chunkMeaning(const std::string& id)
+{
+    if (id == "Comp") return "processor state";
+    if (id == "Cont") return "controller state";
+    if (id == "Info") return "meta information";
+    if (id == "Prog") return "program data";
+    return "unknown, ignored";
+}
+
+void printPreset(const std::string& path, const PresetFile& preset, std::ostream& out)
+{
+    out << "file: " << path << " (" << preset.bytes.size() << " bytes)\n"
+        << "format version: " << preset.version << "\n"
+        << "class id: " << preset.classIdText << "\n"
+        << "chunks: " << preset.chunks.size() << ", list at offset " << preset.listOffset << "\n";
+    for (const PresetChunk& c : preset.chunks) {
+        out << "  \"" << printableId(c.id) << "\" offset " << c.offset << ", " << c.size
+            << (c.size == 1 ? " byte: " : " bytes: ") << chunkMeaning(c.id);
+        if (c.id == "Comp" || c.id == "Cont")
+            if (c.size > 0) out << ", " << hexBytes(preset.data(c), 32);
+        out << "\n";
+    }
+    if (const PresetChunk* info = preset.find("Info")) {
+        const std::vector<unsigned char> xml = preset.data(*info);
+        const PresetAttributes attributes = presetInfoAttributes(std::string(xml.begin(), xml.end()));
+        out << "info:" << (attributes.empty() ? " (no attributes)" : "") << "\n";
+        for (const auto& [id, value] : attributes) out << "  " << id << ": " << value << "\n";
+    }
+}
+
+// The values the controller shows once the preset is applied.
+void printParameters(OpenPlugin& plugin, std::ostream& out)
+{
+    Steinberg_Vst_IEditController* c = plugin.session.controller();
+    out << "plug-in: " << plugin.session.className() << " (the preset loads)\n"
+        << "parameters:\n";
+    for (const ParameterDescription& p : plugin.parameters) {
+        const double normalized = c->lpVtbl->getParamNormalized(c, p.id);
+        out << "  " << p.title << ": " << valueText(c, p.id, normalized) << (p.units.empty() ? "" : " " + p.units)
+            << "\n";
+    }
+}
+
+}  // namespace
+
+int runPresetSave(const PresetSaveOptions& o, std::ostream& out, std::ostream& err)
+{
+    std::size_t written = 0;
+    if (std::string why = savePreset(o, written); !why.empty()) return reportError(err, "preset save", why);
+    out << "saved preset \"" << presetName(o) << "\" (" << written << " bytes) to " << o.output << "\n";
+    return 0;
+}
+
+int runPresetShow(const PresetShowOptions& o, std::ostream& out, std::ostream& err)
+{
+    PresetFile preset;
+    std::string error;
+    if (!readPresetFile(o.file, preset, error)) return reportError(err, "preset show", error);
+    printPreset(o.file, preset, out);
+    if (o.bundle.empty()) return 0;
+    OpenPlugin plugin;
+    if (!openPlugin(o.bundle, plugin, error)) return reportError(err, "preset show", error);
+    if (!applyPreset(plugin.session, preset, error)) return reportError(err, "preset show", o.file + ": " + error);
+    printParameters(plugin, out);
+    return 0;
+}
+
+}  // namespace qvhost

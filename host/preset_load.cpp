@@ -1,0 +1,76 @@
+#include "host/preset_load.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "host/memory_stream.h"
+#include "host/output_file.h"
+#include "host/result_text.h"
+
+namespace qvhost {
+
+namespace {
+
+bool accepted(Steinberg_tresult r) { return r == Steinberg_kResultOk || r == Steinberg_kNotImplemented; }
+
+std::string upper(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
+    return text;
+}
+
+// The class check compares the 16 values, so letter case does not matter.
+std::string classMismatch(const PluginSession& session, const PresetFile& preset)
+{
+    char id[16];
+    if (classIdFromText(preset.classIdText, id) && qvTuidEquals(id, session.classId())) return {};
+    std::string why = "the preset is for class " + preset.classIdText + ", not " + session.className() + " (" +
+                      tuidText(session.classId().bytes) + ")";
+    const QvTuidOrder other = kQvPlatformTuidOrder == QvTuidOrder::com ? QvTuidOrder::text : QvTuidOrder::com;
+    if (upper(preset.classIdText) == tuidText(session.classId().bytes, other))
+        why += "; its class id text has the bytes of a Windows identifier in memory order, which no host loads";
+    return why;
+}
+
+}  // namespace
+
+bool readPresetFile(const std::string& path, PresetFile& preset, std::string& error)
+{
+    std::string content;
+    if (!readWholeFile(path, content, error)) return false;
+    if (!readPreset(std::vector<unsigned char>(content.begin(), content.end()), preset, error)) {
+        error = path + ": " + error;
+        return false;
+    }
+    return true;
+}
+
+bool applyPreset(PluginSession& session, const PresetFile& preset, std::string& error)
+{
+    if (error = classMismatch(session, preset); !error.empty()) return false;
+    const std::vector<unsigned char> component = preset.data(*preset.find("Comp"));
+    MemoryStream forProcessor(component);
+    if (Steinberg_tresult r = session.component()->lpVtbl->setState(session.component(), forProcessor.stream());
+        !accepted(r)) {
+        error = "the processor refuses the preset's \"Comp\" state (" + std::to_string(component.size()) +
+                " bytes): " + resultText(r);
+        return false;
+    }
+    Steinberg_Vst_IEditController* controller = session.controller();
+    MemoryStream forController(component);
+    if (Steinberg_tresult r = controller->lpVtbl->setComponentState(controller, forController.stream());
+        !accepted(r)) {
+        error = "the controller refuses the preset's \"Comp\" state: " + resultText(r);
+        return false;
+    }
+    if (const PresetChunk* own = preset.find("Cont")) {
+        MemoryStream controllerState(preset.data(*own));
+        if (Steinberg_tresult r = controller->lpVtbl->setState(controller, controllerState.stream()); !accepted(r)) {
+            error = "the controller refuses the preset's \"Cont\" state: " + resultText(r);
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace qvhost
