@@ -169,8 +169,11 @@ void printParameters(OpenPlugin& plugin, std::ostream& out)
         << "parameters:\n";
     for (const ParameterDescription& p : plugin.parameters) {
         const double normalized = c->lpVtbl->getParamNormalized(c, p.id);
+        // The plug-in's own text, and the value with the digits a 32-bit float holds.
+        char plain[32];
+        std::snprintf(plain, sizeof plain, "%.7g", c->lpVtbl->normalizedParamToPlain(c, p.id, normalized));
         out << "  " << p.title << ": " << valueText(c, p.id, normalized) << (p.units.empty() ? "" : " " + p.units)
-            << "\n";
+            << " (plain value " << plain << ")\n";
     }
 }
 

@@ -1,0 +1,191 @@
+// qvhost preset save / show and render --preset, run as a user runs them:
+// a saved preset renders exactly what --set renders, a file as hosts write it
+// loads, damaged or foreign presets are refused and nothing is written.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "presets/factory_presets.h"
+#include "tests/host/run_tool.h"
+#include "tests/presets/preset_bytes.h"
+#include "tests/support/plugin_bundle.h"
+
+using namespace qvtest;
+
+namespace {
+
+void writeBytes(const std::string& path, const std::vector<unsigned char>& bytes)
+{
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                 static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<std::string> joined(std::vector<std::string> a, const std::vector<std::string>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// A short test tune to render, in the scratch folder.
+std::string tune(const ScratchFolder& folder)
+{
+    const std::string in = folder.path("in.wav");
+    const ToolRun run = runQvhost({"generate", in, "--seconds", "1"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    return in;
+}
+
+// Output file bytes of one render with these extra arguments.
+std::string render(const ScratchFolder& folder, const std::string& in, const std::string& name,
+                   const std::vector<std::string>& extra)
+{
+    const std::string out = folder.path(name);
+    const ToolRun run = runQvhost(joined({"render", bundlePath(), in, out, "--quiet", "--block", "300"}, extra));
+    EXPECT_EQ(run.exitCode, 0) << name << ": " << run.err;
+    return fileBytes(out);
+}
+
+void expectLines(const std::string& text, const std::vector<std::string>& lines, const std::string& what)
+{
+    for (const std::string& line : lines)
+        EXPECT_NE(text.find(line + "\n"), std::string::npos) << what << ": no line \"" << line << "\" in\n" << text;
+}
+
+}  // namespace
+
+TEST(QvhostPreset, SavedPresetShowsItsValuesAndRendersLikeTheSettings)
+{
+    ScratchFolder folder;
+    const std::string in = tune(folder);
+    const std::string raw = folder.path("raw.state");
+    writeBytes(raw, {0x00, 0x00, 0xE0, 0x40, 0x00, 0x00, 0xC0, 0x3F});  // Rate 7, Amount 1.5
+    const struct {
+        const char* name;
+        std::vector<std::string> save;    // preset save options
+        std::vector<std::string> direct;  // render options giving the same sound
+        std::vector<std::string> shown;
+    } rows[] = {
+        {"both parameters", {"--set", "Rate=4.7", "Amount=0.6"}, {"--set", "Rate=4.7", "Amount=0.6"},
+         {"  Rate: 4.69 Hz (plain value 4.7)", "  Amount: 0.60 semi (plain value 0.6)"}},
+        {"Amount alone", {"--set", "Amount=2"}, {"--set", "Amount=2"},
+         {"  Rate: 3.00 Hz (plain value 3)", "  Amount: 2.00 semi (plain value 2)"}},
+        {"ends of the ranges", {"--set", "Rate=10", "Amount=0"}, {"--set", "Rate=10", "Amount=0"},
+         {"  Rate: 10.00 Hz (plain value 10)", "  Amount: 0.00 semi (plain value 0)"}},
+        {"a raw state, then one setting", {"--state-in", raw, "--set", "Amount=0.25"},
+         {"--state-in", raw, "--set", "Amount=0.25"},
+         {"  Rate: 6.99 Hz (plain value 7)", "  Amount: 0.24 semi (plain value 0.25)"}},
+    };
+    int n = 0;
+    for (const auto& row : rows) {
+        const std::string preset = folder.path("row" + std::to_string(++n) + ".vstpreset");
+        const ToolRun save = runQvhost(joined({"preset", "save", bundlePath(), preset, "--name", row.name}, row.save));
+        ASSERT_EQ(save.exitCode, 0) << row.name << ": " << save.err;
+
+        const ToolRun show = runQvhost({"preset", "show", preset, bundlePath()});
+        ASSERT_EQ(show.exitCode, 0) << row.name << ": " << show.err;
+        expectLines(show.out,
+                    joined({"class id: DBB69834070348D28F1698C599CCBB0D", "  PlugInName: Quorvel vibrato example",
+                            "  PlugInCategory: Fx|Modulation", std::string("  Name: ") + row.name},
+                           row.shown),
+                    row.name);
+
+        const std::string withPreset = render(folder, in, "preset.wav", {"--preset", preset});
+        const std::string direct = render(folder, in, "direct.wav", row.direct);
+        EXPECT_TRUE(withPreset == direct) << row.name << ": render --preset differs from render " << row.direct[0];
+    }
+}
+
+TEST(QvhostPreset, FileAsHostsWriteItLoads)
+{
+    ScratchFolder folder;
+    const std::string in = tune(folder);
+    const std::string preset = folder.path("host.vstpreset");
+    writeBytes(preset, kHostPreset);
+    const ToolRun show = runQvhost({"preset", "show", preset, bundlePath()});
+    ASSERT_EQ(show.exitCode, 0) << show.err;
+    expectLines(show.out,
+                {"chunks: 2, list at offset 56", "  \"Comp\" offset 48, 8 bytes: processor state, 00 00 40 40 00 00 80 3F",
+                 "  \"Cont\" offset 56, 0 bytes: controller state", "  Rate: 3.00 Hz (plain value 3)",
+                 "  Amount: 1.00 semi (plain value 1)"},
+                "host's preset");
+    EXPECT_TRUE(render(folder, in, "preset.wav", {"--preset", preset}) ==
+                render(folder, in, "direct.wav", {"--set", "Rate=3", "Amount=1"}));
+}
+
+TEST(QvhostPreset, RefusalsSayWhatIsWrongAndWriteNothing)
+{
+    ScratchFolder folder;
+    const std::string in = tune(folder);
+    const std::string out = folder.path("out.wav");
+    auto file = [&](const char* name, std::vector<unsigned char> bytes) {
+        writeBytes(folder.path(name), bytes);
+        return folder.path(name);
+    };
+    std::vector<unsigned char> bytes = kHostPreset;
+    putText(bytes, 8, "3498B6DB0307D2488F1698C599CCBB0D");  // the Windows bytes hexed in memory order
+    const std::string wrongOrder = file("wrong-order.vstpreset", bytes);
+    bytes = kHostPreset;
+    putText(bytes, 8, "461B91DD1FB64AA9B1B5846A929E886E");  // the controller's class
+    const std::string controllerClass = file("controller.vstpreset", bytes);
+    bytes = kHostPreset;
+    put(bytes, kCompEntry + 12, 4, 8);  // a 4-byte state
+    const std::string shortState = file("short.vstpreset", bytes);
+    bytes = kHostPreset;
+    bytes.resize(70);
+    const std::string truncated = file("truncated.vstpreset", bytes);
+    const std::string good = file("good.vstpreset", kHostPreset);
+    const std::string raw = file("raw.state", {0, 0, 0x40, 0x40, 0, 0, 0, 0});
+
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        std::string message;
+    } rows[] = {
+        {"other byte order of the class id", {"render", bundlePath(), in, out, "--preset", wrongOrder},
+         "qvhost render: error: --preset " + wrongOrder +
+             ": the preset is for class 3498B6DB0307D2488F1698C599CCBB0D, not Quorvel vibrato example "
+             "(DBB69834070348D28F1698C599CCBB0D); its class id text has the bytes of a Windows identifier in "
+             "memory order, which no host loads"},
+        {"another class", {"preset", "show", controllerClass, bundlePath()},
+         "qvhost preset show: error: " + controllerClass + ": the preset is for class 461B91DD1FB64AA9B1B5846A929E886E"},
+        {"state the processor refuses", {"render", bundlePath(), in, out, "--preset", shortState},
+         "the processor refuses the preset's \"Comp\" state (4 bytes): kResultFalse (1)"},
+        {"truncated file", {"render", bundlePath(), in, out, "--preset", truncated},
+         "qvhost render: error: --preset " + truncated +
+             ": truncated: the chunk list declares 2 entries, the file holds 0"},
+        {"truncated file shown", {"preset", "show", truncated}, "qvhost preset show: error: " + truncated + ": truncated"},
+        {"preset and raw state together", {"render", bundlePath(), in, out, "--preset", good, "--state-in", raw},
+         "--preset and --state-in both set the state; give one"},
+        {"a preset given as a raw state", {"render", bundlePath(), in, out, "--state-in", good},
+         "the processor refuses the state: kResultFalse (1) (the file is a .vstpreset: give it with --preset)"},
+        {"render over the preset", {"render", bundlePath(), in, good, "--preset", good}, "is the --preset file"},
+        {"save with a value out of range", {"preset", "save", bundlePath(), folder.path("new.vstpreset"), "--set", "Rate=99"},
+         "qvhost preset save: error: --set Rate=99"},
+        {"save over the raw state", {"preset", "save", bundlePath(), raw, "--state-in", raw}, "is the --state-in file"},
+    };
+    const std::vector<std::string> before = folder.names();
+    for (const auto& row : rows) {
+        const std::string kept = fileBytes(good);
+        const ToolRun run = runQvhost(row.args);
+        EXPECT_EQ(run.exitCode, 1) << row.name;
+        EXPECT_NE(run.err.find(row.message), std::string::npos) << row.name << ": " << run.err;
+        EXPECT_EQ(folder.names(), before) << row.name << " left a file";
+        EXPECT_EQ(fileBytes(good), kept) << row.name;
+    }
+}
+
+TEST(QvhostPreset, FactoryPresetsHoldTheTableAndLoad)
+{
+    const auto presets = qvpresets::factoryPresets();
+    ASSERT_FALSE(presets.empty());
+    for (const qvpresets::FactoryPreset& p : presets) {
+        const std::string path = std::string(QV_FACTORY_PRESETS_DIR) + "/" + p.name + ".vstpreset";
+        const ToolRun show = runQvhost({"preset", "show", path, bundlePath()});
+        ASSERT_EQ(show.exitCode, 0) << p.name << ": " << show.err;
+        char rate[64], amount[64];
+        std::snprintf(rate, sizeof rate, "Hz (plain value %.7g)", p.rate);
+        std::snprintf(amount, sizeof amount, "semi (plain value %.7g)", p.amount);
+        expectLines(show.out, {rate, amount, std::string("  Name: ") + p.name, "format version: 1"}, p.name);
+    }
+}
