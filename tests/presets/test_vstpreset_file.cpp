@@ -6,7 +6,7 @@
 
 #include "host/result_text.h"
 #include "host/vstpreset_file.h"
-#include "module/identifiers.h"
+#include "params/identifiers.h"
 #include "tests/presets/preset_bytes.h"
 
 using namespace qvhost;
