@@ -48,13 +48,6 @@ std::string clash(const RenderOptions& o)
     return {};
 }
 
-std::string checkOptions(const RenderOptions& o)
-{
-    if (o.block < 1 || o.block > kMaxBlock)
-        return "--block " + std::to_string(o.block) + " must lie between 1 and " + std::to_string(kMaxBlock);
-    return clash(o);
-}
-
 // The input audio, the automation file and the --state-in bytes.
 std::string readInputs(const RenderOptions& o, RenderJob& job)
 {
@@ -223,8 +216,12 @@ void reportRendered(const RenderOptions& o, const RenderJob& job, std::ostream& 
 
 int runRender(const RenderOptions& o, std::ostream& out, std::ostream& err)
 {
+    if (o.block < 1 || o.block > kMaxBlock)
+        return reportUsageError(
+            err, "render",
+            "--block " + std::to_string(o.block) + ": expected a whole number from 1 to " + std::to_string(kMaxBlock));
     RenderJob job;
-    std::string why = checkOptions(o);
+    std::string why = clash(o);
     if (why.empty()) why = readInputs(o, job);
     if (why.empty()) why = openMatchingPlugin(o, job);
     if (why.empty()) why = scheduleParameters(o, job, err);

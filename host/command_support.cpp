@@ -2,6 +2,9 @@
 
 #include <filesystem>
 
+#include "host/exit_codes.h"
+#include "host/message_text.h"
+
 namespace qvhost {
 
 bool openPlugin(const std::string& bundle, OpenPlugin& plugin, std::string& error)
@@ -57,10 +60,28 @@ bool scheduleSettings(const std::vector<std::string>& settings, OpenPlugin& plug
     return true;
 }
 
+namespace {
+void report(std::ostream& err, const char* command, const char* kind, const std::string& message)
+{
+    err << "qvhost " << command << ": " << kind << ": " << printable(message) << "\n";
+}
+}  // namespace
+
 int reportError(std::ostream& err, const char* command, const std::string& message)
 {
-    err << "qvhost " << command << ": error: " << message << "\n";
-    return 1;
+    report(err, command, "error", message);
+    return kExitFailure;
+}
+
+int reportUsageError(std::ostream& err, const char* command, const std::string& message)
+{
+    report(err, command, "error", message);
+    return kExitUsage;
+}
+
+void reportNote(std::ostream& err, const char* command, const std::string& message)
+{
+    report(err, command, "note", message);
 }
 
 }  // namespace qvhost
