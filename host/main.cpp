@@ -30,7 +30,7 @@ CLI::Validator wholeNumber(long long low, long long high)
             const char* end = text.data() + text.size();
             const auto [ptr, ec] = std::from_chars(text.data(), end, value);
             if (text.empty() || ec != std::errc() || ptr != end || value < low || value > high)
-                return "expected a whole number from " + range + ", found " + qvhost::quoted(text);
+                return "expected a whole number from " + range + ", found " + qvhost::quotedValue(text);
             return {};
         },
         "");
@@ -45,7 +45,7 @@ CLI::Validator decimalNumber()
             const char* end = text.data() + text.size();
             const auto [ptr, ec] = std::from_chars(text.data(), end, value);
             if (text.empty() || ec != std::errc() || ptr != end)
-                return "expected a number, found " + qvhost::quoted(text);
+                return "expected a number, found " + qvhost::quotedValue(text);
             return {};
         },
         "");

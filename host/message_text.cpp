@@ -10,6 +10,14 @@ void appendEscaped(std::string& out, unsigned char byte)
     out += kHex[byte >> 4];
     out += kHex[byte & 15];
 }
+
+// The first `limit` bytes or fewer, ending at a character boundary.
+std::string_view cutAt(std::string_view text, std::size_t limit)
+{
+    std::size_t cut = limit;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    return text.substr(0, cut);
+}
 }  // namespace
 
 std::string printable(std::string_view text)
@@ -38,13 +46,16 @@ std::string printable(std::string_view text)
     return out;
 }
 
-std::string quoted(std::string_view text, std::size_t limit)
+std::string shortened(std::string_view text, std::size_t limit)
+{
+    if (text.size() <= limit) return std::string(text);
+    return std::string(cutAt(text, limit)) + "... (" + std::to_string(text.size()) + " bytes)";
+}
+
+std::string quotedValue(std::string_view text, std::size_t limit)
 {
     if (text.size() <= limit) return "\"" + std::string(text) + "\"";
-    // Cut at the start of a UTF-8 character, not inside one.
-    std::size_t cut = limit;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-    return "\"" + std::string(text.substr(0, cut)) + "\"... (" + std::to_string(text.size()) + " bytes)";
+    return "\"" + std::string(cutAt(text, limit)) + "\"... (" + std::to_string(text.size()) + " bytes)";
 }
 
 }  // namespace qvhost

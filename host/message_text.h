@@ -11,8 +11,12 @@ namespace qvhost {
 // range) written as \n, \t, \r or \xHH. Every error message passes here.
 std::string printable(std::string_view text);
 
-// A value from outside in double quotes, cut after `limit` bytes with a note
-// of its full length; its control characters are left to printable().
-std::string quoted(std::string_view text, std::size_t limit = 64);
+// A value from outside as it is, or cut after `limit` bytes (at a character
+// boundary) with a note of its full length; control characters are left
+// to printable().
+std::string shortened(std::string_view text, std::size_t limit = 64);
+
+// shortened(text) in double quotes.
+std::string quotedValue(std::string_view text, std::size_t limit = 64);
 
 }  // namespace qvhost
