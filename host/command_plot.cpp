@@ -31,10 +31,10 @@ std::string settingsText(const OpenPlugin& plugin)
 int runPlot(const PlotOptions& o, std::ostream& out, std::ostream& err)
 {
     const char* cmd = "plot";
-    if (o.output.empty()) return reportError(err, cmd, "give the SVG file to write with -o FILE.svg");
-    if (!(o.seconds > 0.01 && o.seconds <= 600)) return reportError(err, cmd, "--seconds must lie in (0.01, 600]");
-    if (o.rate < 8000 || o.rate > 384000) return reportError(err, cmd, "--rate must lie between 8000 and 384000");
-    if (o.block < 1 || o.block > (1 << 20)) return reportError(err, cmd, "--block must lie between 1 and 1048576");
+    if (o.output.empty()) return reportUsageError(err, cmd, "give the SVG file to write with -o FILE.svg");
+    if (!(o.seconds > 0.01 && o.seconds <= 600)) return reportUsageError(err, cmd, "--seconds must lie in (0.01, 600]");
+    if (o.rate < 8000 || o.rate > 384000) return reportUsageError(err, cmd, "--rate must lie between 8000 and 384000");
+    if (o.block < 1 || o.block > (1 << 20)) return reportUsageError(err, cmd, "--block must lie between 1 and 1048576");
 
     OpenPlugin plugin;
     std::string error;

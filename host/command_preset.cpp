@@ -7,6 +7,7 @@
 #include "host/command_support.h"
 #include "host/commands.h"
 #include "host/memory_stream.h"
+#include "host/message_text.h"
 #include "host/output_file.h"
 #include "host/preset_load.h"
 #include "host/result_text.h"
@@ -17,6 +18,7 @@ namespace qvhost {
 namespace {
 
 constexpr double kSaveSampleRate = 48000;
+constexpr std::size_t kMaxStateBytes = 1 << 20;
 constexpr std::int32_t kSaveBlock = 32;
 
 // --set values reach the processor as a DAW sends a knob's move: as points
@@ -87,7 +89,8 @@ std::string savePreset(const PresetSaveOptions& o, std::size_t& written)
         return "output " + o.output + " is the --state-in file";
     std::string stateBytes;
     std::string error;
-    if (!o.stateIn.empty() && !readWholeFile(o.stateIn, stateBytes, error)) return error;
+    if (!o.stateIn.empty() && !readSmallFile(o.stateIn, kMaxStateBytes, stateBytes, error))
+        return "--state-in " + error;
     OpenPlugin plugin;
     if (!openPlugin(o.bundle, plugin, error)) return error;
     if (!o.stateIn.empty() &&
@@ -142,7 +145,7 @@ const char* chunkMeaning(const std::string& id)
 
 void printPreset(const std::string& path, const PresetFile& preset, std::ostream& out)
 {
-    out << "file: " << path << " (" << preset.bytes.size() << " bytes)\n"
+    out << "file: " << printable(path) << " (" << preset.bytes.size() << " bytes)\n"
         << "format version: " << preset.version << "\n"
         << "class id: " << preset.classIdText << "\n"
         << "chunks: " << preset.chunks.size() << ", list at offset " << preset.listOffset << "\n";
@@ -157,7 +160,7 @@ void printPreset(const std::string& path, const PresetFile& preset, std::ostream
         const std::vector<unsigned char> xml = preset.data(*info);
         const PresetAttributes attributes = presetInfoAttributes(std::string(xml.begin(), xml.end()));
         out << "info:" << (attributes.empty() ? " (no attributes)" : "") << "\n";
-        for (const auto& [id, value] : attributes) out << "  " << id << ": " << value << "\n";
+        for (const auto& [id, value] : attributes) out << "  " << printable(id) << ": " << printable(value) << "\n";
     }
 }
 
@@ -165,14 +168,15 @@ void printPreset(const std::string& path, const PresetFile& preset, std::ostream
 void printParameters(OpenPlugin& plugin, std::ostream& out)
 {
     Steinberg_Vst_IEditController* c = plugin.session.controller();
-    out << "plug-in: " << plugin.session.className() << " (the preset loads)\n"
+    out << "plug-in: " << printable(plugin.session.className()) << " (the preset loads)\n"
         << "parameters:\n";
     for (const ParameterDescription& p : plugin.parameters) {
         const double normalized = c->lpVtbl->getParamNormalized(c, p.id);
         // The plug-in's own text, and the value with the digits a 32-bit float holds.
         char plain[32];
         std::snprintf(plain, sizeof plain, "%.7g", c->lpVtbl->normalizedParamToPlain(c, p.id, normalized));
-        out << "  " << p.title << ": " << valueText(c, p.id, normalized) << (p.units.empty() ? "" : " " + p.units)
+        out << "  " << printable(p.title) << ": " << printable(valueText(c, p.id, normalized))
+            << printable(p.units.empty() ? "" : " " + p.units)
             << " (plain value " << plain << ")\n";
     }
 }
@@ -183,7 +187,8 @@ int runPresetSave(const PresetSaveOptions& o, std::ostream& out, std::ostream& e
 {
     std::size_t written = 0;
     if (std::string why = savePreset(o, written); !why.empty()) return reportError(err, "preset save", why);
-    out << "saved preset \"" << presetName(o) << "\" (" << written << " bytes) to " << o.output << "\n";
+    out << "saved preset " << printable(quotedValue(presetName(o))) << " (" << written << " bytes) to "
+        << printable(o.output) << "\n";
     return 0;
 }
 

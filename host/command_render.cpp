@@ -1,6 +1,8 @@
 // qvhost render: an audio file through the plug-in into a 32-bit float WAV.
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 
 #include "host/audio_file.h"
 #include "host/automation_file.h"
@@ -16,6 +18,10 @@ namespace qvhost {
 namespace {
 
 constexpr int kMaxBlock = 1 << 20;
+// A plug-in's saved state is bytes or kilobytes; anything larger is no state file.
+constexpr std::size_t kMaxStateBytes = 1 << 20;
+// Samples of all the file's channels read at once, whatever the block size.
+constexpr std::int64_t kReadSamples = 1 << 16;
 
 // Everything one render holds, in the order it is set up; members go in
 // reverse, so the writer closes before its output file.
@@ -53,14 +59,6 @@ std::string clash(const RenderOptions& o)
     return {};
 }
 
-std::string checkOptions(const RenderOptions& o)
-{
-    if (o.block < 1 || o.block > kMaxBlock)
-        return "--block " + std::to_string(o.block) + " must lie between 1 and " + std::to_string(kMaxBlock);
-    if (!o.preset.empty() && !o.stateIn.empty()) return "--preset and --state-in both set the state; give one";
-    return clash(o);
-}
-
 // The input audio, the automation file and the --state-in bytes.
 std::string readInputs(const RenderOptions& o, RenderJob& job)
 {
@@ -70,7 +68,9 @@ std::string readInputs(const RenderOptions& o, RenderJob& job)
         if (!job.automation.error.empty()) return job.automation.error;
     }
     std::string error;
-    if (!o.stateIn.empty() && !readWholeFile(o.stateIn, job.stateBytes, error)) return error;
+    if (!o.stateIn.empty() && !readSmallFile(o.stateIn, kMaxStateBytes, job.stateBytes, error))
+        return "--state-in " + error +
+               (error.find("more than") != std::string::npos ? "; a state file is far smaller" : "");
     if (!o.preset.empty() && !readPresetFile(o.preset, job.preset, error)) return "--preset " + error;
     return {};
 }
@@ -98,7 +98,7 @@ std::string matchChannels(const RenderOptions& o, int fileChannels, int pluginCh
 // A .vstpreset handed to --state-in is the usual slip.
 std::string stateInHint(const std::string& bytes)
 {
-    return bytes.compare(0, 4, "VST3") == 0 ? " (the file is a .vstpreset: give it with --preset)" : "";
+    return bytes.compare(0, 4, "VST3") == 0 ? "; the file is a .vstpreset: give it with --preset" : "";
 }
 
 std::string openMatchingPlugin(const RenderOptions& o, RenderJob& job)
@@ -108,10 +108,16 @@ std::string openMatchingPlugin(const RenderOptions& o, RenderJob& job)
     if (std::string why = matchChannels(o, job.reader.channels(), job.plugin.session.inputChannels()); !why.empty())
         return why;
     PluginSession& session = job.plugin.session;
-    if (!o.stateIn.empty() &&
-        !session.loadState(std::vector<unsigned char>(job.stateBytes.begin(), job.stateBytes.end())))
-        return "--state-in " + o.stateIn + ": " + session.error() + stateInHint(job.stateBytes);
     if (!o.preset.empty() && !applyPreset(session, job.preset, error)) return "--preset " + o.preset + ": " + error;
+    if (o.stateIn.empty()) return {};
+    // The plug-in's own state tells what a state file for it holds.
+    const auto own = session.saveState();
+    if (!session.loadState(std::vector<unsigned char>(job.stateBytes.begin(), job.stateBytes.end()))) {
+        std::string why = "--state-in " + o.stateIn + ": " + session.error() + " (the file holds " +
+                          std::to_string(job.stateBytes.size()) + " bytes";
+        if (own) why += "; a state saved by this plug-in holds " + std::to_string(own->size());
+        return why + ")" + stateInHint(job.stateBytes);
+    }
     return {};
 }
 
@@ -125,8 +131,9 @@ std::string scheduleParameters(const RenderOptions& o, RenderJob& job, std::ostr
         !why.empty())
         return why;
     if (const std::size_t late = job.schedule.countFrom(job.reader.frames()); late > 0 && !o.quiet)
-        err << "qvhost render: note: " << late << " automation point" << (late == 1 ? " lies" : "s lie")
-            << " at or after the end of the input and " << (late == 1 ? "is" : "are") << " not used\n";
+        reportNote(err, "render",
+                   std::to_string(late) + " automation point" + (late == 1 ? " lies" : "s lie") +
+                       " at or after the end of the input and " + (late == 1 ? "is" : "are") + " not used");
     return {};
 }
 
@@ -135,11 +142,15 @@ std::string prepareOutput(const RenderOptions& o, RenderJob& job)
     PluginSession& session = job.plugin.session;
     if (!session.prepare(job.reader.sampleRate(), o.block, Steinberg_Vst_kOffline)) return session.error();
     if (!job.audioOut.create(o.output)) return job.audioOut.error();
-    if (!job.writer.open(job.audioOut, session.outputChannels(), job.reader.sampleRate())) return job.writer.error();
+    // Both outputs exist before the render, so neither can fail after hours of it.
+    if (!o.stateOut.empty() && !job.stateOut.create(o.stateOut, "--state-out")) return job.stateOut.error();
+    if (!job.writer.open(job.audioOut, session.outputChannels(), job.reader.sampleRate(), job.reader.frames()))
+        return job.writer.error();
     return {};
 }
 
-// Per-channel buffers for one chunk of interleaved frames.
+// Per-channel buffers for one chunk, grown only as far as the file fills
+// them, and a bounded buffer for the interleaved frames of one read.
 struct ChunkBuffers {
     std::vector<float> interleavedIn;
     std::vector<float> interleavedOut;
@@ -148,59 +159,87 @@ struct ChunkBuffers {
     std::vector<float*> inPointers;
     std::vector<float*> outPointers;
 
-    ChunkBuffers(std::size_t frames, std::size_t fileChannels, std::size_t inChannels, std::size_t outChannels)
-        : interleavedIn(frames * fileChannels),
-          interleavedOut(frames * outChannels),
-          in(inChannels, std::vector<float>(frames)),
-          out(outChannels, std::vector<float>(frames))
+    ChunkBuffers(std::size_t inChannels, std::size_t outChannels)
+        : in(inChannels), out(outChannels), inPointers(inChannels), outPointers(outChannels)
     {
-        for (auto& c : in) inPointers.push_back(c.data());
-        for (auto& c : out) outPointers.push_back(c.data());
     }
 
-    // Input channel c from file channel `from`, or from c itself when `from` is negative.
-    void deinterleave(std::size_t count, std::size_t stride, int from)
+    void grow(std::size_t frames)
+    {
+        if (!in.empty() && in[0].size() >= frames) return;
+        for (std::size_t c = 0; c < in.size(); ++c) in[c].resize(frames), inPointers[c] = in[c].data();
+        for (std::size_t c = 0; c < out.size(); ++c) out[c].resize(frames), outPointers[c] = out[c].data();
+    }
+
+    // `count` frames of interleavedIn to input channel c at `at`, from file
+    // channel `from`, or from c itself when `from` is negative.
+    void deinterleave(std::size_t at, std::size_t count, std::size_t stride, int from)
     {
         for (std::size_t c = 0; c < in.size(); ++c) {
             const std::size_t source = from >= 0 ? static_cast<std::size_t>(from) : c;
-            for (std::size_t i = 0; i < count; ++i) in[c][i] = interleavedIn[i * stride + source];
+            for (std::size_t i = 0; i < count; ++i) in[c][at + i] = interleavedIn[i * stride + source];
         }
     }
 
     void interleave(std::size_t count)
     {
+        interleavedOut.resize(std::max(interleavedOut.size(), count * out.size()));
         for (std::size_t c = 0; c < out.size(); ++c)
             for (std::size_t i = 0; i < count; ++i) interleavedOut[i * out.size() + c] = out[c][i];
     }
 };
 
+// Up to `chunk` frames into the input channels, read a bounded number of
+// samples at a time; the count, 0 at the end, -1 on a read error.
+std::int64_t readChunk(AudioReader& reader, ChunkBuffers& buffers, std::int64_t chunk, int from)
+{
+    const auto stride = static_cast<std::size_t>(reader.channels());
+    const std::int64_t piece = std::max<std::int64_t>(1, kReadSamples / reader.channels());
+    std::int64_t filled = 0;
+    while (filled < chunk) {
+        const std::int64_t want = std::min(piece, chunk - filled);
+        buffers.interleavedIn.resize(std::max(buffers.interleavedIn.size(), static_cast<std::size_t>(want) * stride));
+        const std::int64_t n = reader.read(buffers.interleavedIn.data(), want);
+        if (n < 0) return -1;
+        if (n == 0) break;
+        buffers.grow(static_cast<std::size_t>(filled + n));
+        buffers.deinterleave(static_cast<std::size_t>(filled), static_cast<std::size_t>(n), stride, from);
+        filled += n;
+    }
+    return filled;
+}
+
+std::string stopMessage()
+{
+    const int signal = interruptSignal();
+    const char* name = signal > 0 ? strsignal(signal) : nullptr;
+    return std::string("stopped by signal ") + std::to_string(signal) + (name ? std::string(" (") + name + ")" : "") +
+           "; no output written";
+}
+
 // The whole input through the plug-in into the writer, chunk by chunk.
 std::string renderAll(const RenderOptions& o, RenderJob& job)
 {
     PluginSession& session = job.plugin.session;
-    const int fileChannels = job.reader.channels();
     // Whole blocks per chunk, so blocks start at multiples of the block size.
     const std::int64_t chunk = static_cast<std::int64_t>(o.block) * std::max(1, 65536 / o.block);
-    ChunkBuffers buffers(static_cast<std::size_t>(chunk), static_cast<std::size_t>(fileChannels),
-                         static_cast<std::size_t>(session.inputChannels()),
+    ChunkBuffers buffers(static_cast<std::size_t>(session.inputChannels()),
                          static_cast<std::size_t>(session.outputChannels()));
 
-    catchInterrupts();
     BlockRenderer renderer(session, o.block, &job.schedule);
     ProgressBar progress(job.reader.frames(), job.reader.sampleRate());
     for (;;) {
-        const std::int64_t n = job.reader.read(buffers.interleavedIn.data(), chunk);
+        const std::int64_t n = readChunk(job.reader, buffers, chunk, o.channel - 1);
         if (n < 0) return job.reader.error();
         if (n == 0) break;
         const auto count = static_cast<std::size_t>(n);
-        buffers.deinterleave(count, static_cast<std::size_t>(fileChannels), o.channel - 1);
         renderer.render(buffers.inPointers, buffers.outPointers, n);
         buffers.interleave(count);
         if (!job.writer.write(buffers.interleavedOut.data(), n)) return job.writer.error();
         progress.update(renderer.position());
         if (interrupted()) {
             progress.finish();
-            return "interrupted; no output written";
+            return stopMessage();
         }
     }
     progress.finish();
@@ -209,18 +248,36 @@ std::string renderAll(const RenderOptions& o, RenderJob& job)
     return {};
 }
 
-// The state file, then both files moved into place.
+// The state file, then both files finished, and only then moved into place:
+// a failure up to the renames leaves every older output as it was.
 std::string commitOutputs(const RenderOptions& o, RenderJob& job)
 {
     if (!o.stateOut.empty()) {
         const auto state = job.plugin.session.saveState();
         if (!state) return "the plug-in gives no state for --state-out";
-        if (!job.stateOut.create(o.stateOut) || !job.stateOut.write(state->data(), state->size()))
-            return job.stateOut.error();
+        if (!job.stateOut.write(state->data(), state->size()) || !job.stateOut.finish()) return job.stateOut.error();
     }
+    if (!job.audioOut.finish()) return job.audioOut.error();
+    if (interrupted()) return stopMessage();
     if (!job.audioOut.commit()) return job.audioOut.error();
     if (!o.stateOut.empty() && !job.stateOut.commit()) return job.stateOut.error();
     return {};
+}
+
+// What the input's header promised and the file did not hold.
+void noteShortInput(const RenderOptions& o, const RenderJob& job, std::ostream& err)
+{
+    if (o.quiet) return;
+    if (job.rendered != job.reader.frames())
+        reportNote(err, "render",
+                   o.input + ": its header gives " + std::to_string(job.reader.frames()) +
+                       " frames, but the file holds " + std::to_string(job.rendered) + "; rendered those");
+    else if (job.reader.headerMismatch())
+        reportNote(err, "render",
+                   o.input +
+                       ": its header gives sizes the file does not hold (cut short, or a wrong header); "
+                       "rendered the " +
+                       std::to_string(job.rendered) + " frames it holds");
 }
 
 void reportRendered(const RenderOptions& o, const RenderJob& job, std::ostream& out)
@@ -237,8 +294,15 @@ void reportRendered(const RenderOptions& o, const RenderJob& job, std::ostream& 
 
 int runRender(const RenderOptions& o, std::ostream& out, std::ostream& err)
 {
+    if (o.block < 1 || o.block > kMaxBlock)
+        return reportUsageError(
+            err, "render",
+            "--block " + std::to_string(o.block) + ": expected a whole number from 1 to " + std::to_string(kMaxBlock));
+    if (!o.preset.empty() && !o.stateIn.empty())
+        return reportUsageError(err, "render", "--preset and --state-in both set the state; give one");
+    catchInterrupts();
     RenderJob job;
-    std::string why = checkOptions(o);
+    std::string why = clash(o);
     if (why.empty()) why = readInputs(o, job);
     if (why.empty()) why = openMatchingPlugin(o, job);
     if (why.empty()) why = scheduleParameters(o, job, err);
@@ -246,6 +310,7 @@ int runRender(const RenderOptions& o, std::ostream& out, std::ostream& err)
     if (why.empty()) why = renderAll(o, job);
     if (why.empty()) why = commitOutputs(o, job);
     if (!why.empty()) return reportError(err, "render", why);
+    noteShortInput(o, job, err);
     reportRendered(o, job, out);
     return 0;
 }

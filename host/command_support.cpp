@@ -2,6 +2,9 @@
 
 #include <filesystem>
 
+#include "host/exit_codes.h"
+#include "host/message_text.h"
+
 namespace qvhost {
 
 bool openPlugin(const std::string& bundle, OpenPlugin& plugin, std::string& error)
@@ -29,26 +32,27 @@ bool scheduleSettings(const std::vector<std::string>& settings, OpenPlugin& plug
     Steinberg_Vst_IEditController* controller = plugin.session.controller();
     for (const std::string& setting : settings) {
         const std::size_t equals = setting.find('=');
+        const std::string shown = "--set " + shortened(setting);
         if (equals == std::string::npos || equals == 0) {
-            error = "--set " + setting + ": expected NAME=VALUE, for example Rate=5";
+            error = shown + ": expected NAME=VALUE, for example Rate=5";
             return false;
         }
         const std::string name = setting.substr(0, equals);
         const std::string text = setting.substr(equals + 1);
         const ParameterDescription* parameter = findParameter(plugin.parameters, name);
         if (parameter == nullptr) {
-            error = "--set " + setting + ": unknown parameter \"" + name +
-                    "\" (known: " + parameterNames(plugin.parameters) + ")";
+            error = shown + ": unknown parameter " + quotedValue(name) +
+                    " (known: " + parameterNames(plugin.parameters) + ")";
             return false;
         }
         const std::optional<double> plain = parseNumber(text);
         if (!plain) {
-            error = "--set " + setting + ": \"" + text + "\" is not a number";
+            error = shown + ": " + quotedValue(text) + " is not a number";
             return false;
         }
         Conversion c = plainToNormalized(controller, *parameter, *plain);
         if (!c.error.empty()) {
-            error = "--set " + setting + ": " + c.error;
+            error = shown + ": " + c.error;
             return false;
         }
         schedule.add({0, parameter->id, c.normalized});
@@ -57,10 +61,28 @@ bool scheduleSettings(const std::vector<std::string>& settings, OpenPlugin& plug
     return true;
 }
 
+namespace {
+void report(std::ostream& err, const char* command, const char* kind, const std::string& message)
+{
+    err << "qvhost " << command << ": " << kind << ": " << printable(message) << "\n";
+}
+}  // namespace
+
 int reportError(std::ostream& err, const char* command, const std::string& message)
 {
-    err << "qvhost " << command << ": error: " << message << "\n";
-    return 1;
+    report(err, command, "error", message);
+    return kExitFailure;
+}
+
+int reportUsageError(std::ostream& err, const char* command, const std::string& message)
+{
+    report(err, command, "error", message);
+    return kExitUsage;
+}
+
+void reportNote(std::ostream& err, const char* command, const std::string& message)
+{
+    report(err, command, "note", message);
 }
 
 }  // namespace qvhost

@@ -30,7 +30,13 @@ bool openPlugin(const std::string& bundle, OpenPlugin& plugin, std::string& erro
 bool scheduleSettings(const std::vector<std::string>& settings, OpenPlugin& plugin, AutomationSchedule& schedule,
                       std::string& error);
 
-// "qvhost render: error: ..." on `err`; returns the exit code 1.
+// "qvhost CMD: error: MESSAGE" on `err`, control characters escaped; each
+// returns its exit code (host/exit_codes.h): reportError 1 for a failure,
+// reportUsageError 2 for a command line that is wrong.
 int reportError(std::ostream& err, const char* command, const std::string& message);
+int reportUsageError(std::ostream& err, const char* command, const std::string& message);
+
+// "qvhost CMD: note: MESSAGE", escaped the same way.
+void reportNote(std::ostream& err, const char* command, const std::string& message);
 
 }  // namespace qvhost

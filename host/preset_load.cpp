@@ -11,6 +11,8 @@ namespace qvhost {
 
 namespace {
 
+constexpr std::size_t kMaxPresetBytes = 16 << 20;  // far above any plug-in state a preset carries
+
 bool accepted(Steinberg_tresult r) { return r == Steinberg_kResultOk || r == Steinberg_kNotImplemented; }
 
 std::string upper(std::string text)
@@ -37,7 +39,7 @@ std::string classMismatch(const PluginSession& session, const PresetFile& preset
 bool readPresetFile(const std::string& path, PresetFile& preset, std::string& error)
 {
     std::string content;
-    if (!readWholeFile(path, content, error)) return false;
+    if (!readSmallFile(path, kMaxPresetBytes, content, error)) return false;
     if (!readPreset(std::vector<unsigned char>(content.begin(), content.end()), preset, error)) {
         error = path + ": " + error;
         return false;

@@ -141,6 +141,7 @@ TEST(QvhostPreset, RefusalsSayWhatIsWrongAndWriteNothing)
         const char* name;
         std::vector<std::string> args;
         std::string message;
+        int exitCode = 1;  // 2: the command line itself is wrong
     } rows[] = {
         {"other byte order of the class id", {"render", bundlePath(), in, out, "--preset", wrongOrder},
          "qvhost render: error: --preset " + wrongOrder +
@@ -156,9 +157,9 @@ TEST(QvhostPreset, RefusalsSayWhatIsWrongAndWriteNothing)
              ": truncated: the chunk list declares 2 entries, the file holds 0"},
         {"truncated file shown", {"preset", "show", truncated}, "qvhost preset show: error: " + truncated + ": truncated"},
         {"preset and raw state together", {"render", bundlePath(), in, out, "--preset", good, "--state-in", raw},
-         "--preset and --state-in both set the state; give one"},
+         "--preset and --state-in both set the state; give one", 2},
         {"a preset given as a raw state", {"render", bundlePath(), in, out, "--state-in", good},
-         "the processor refuses the state: kResultFalse (1) (the file is a .vstpreset: give it with --preset)"},
+         "; the file is a .vstpreset: give it with --preset"},
         {"render over the preset", {"render", bundlePath(), in, good, "--preset", good}, "is the --preset file"},
         {"save with a value out of range", {"preset", "save", bundlePath(), folder.path("new.vstpreset"), "--set", "Rate=99"},
          "qvhost preset save: error: --set Rate=99"},
@@ -168,7 +169,7 @@ TEST(QvhostPreset, RefusalsSayWhatIsWrongAndWriteNothing)
     for (const auto& row : rows) {
         const std::string kept = fileBytes(good);
         const ToolRun run = runQvhost(row.args);
-        EXPECT_EQ(run.exitCode, 1) << row.name;
+        EXPECT_EQ(run.exitCode, row.exitCode) << row.name;
         EXPECT_NE(run.err.find(row.message), std::string::npos) << row.name << ": " << run.err;
         EXPECT_EQ(folder.names(), before) << row.name << " left a file";
         EXPECT_EQ(fileBytes(good), kept) << row.name;
