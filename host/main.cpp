@@ -92,6 +92,16 @@ Command addGenerate(CLI::App& app, qvhost::GenerateOptions& generate)
 }
 #endif
 
+// "render", or "preset save" for a command below another.
+std::string commandName(const CLI::App* command)
+{
+    std::string name = command->get_name();
+    for (const CLI::App* up = command->get_parent(); up != nullptr && up->get_parent() != nullptr;
+         up = up->get_parent())
+        name = up->get_name() + " " + name;
+    return name;
+}
+
 // "preset save" and "preset show", one command each.
 std::vector<Command> addPreset(CLI::App& app, qvhost::PresetSaveOptions& save, qvhost::PresetShowOptions& show)
 {
@@ -177,13 +187,15 @@ int main(int argc, char** argv)
                       << "); run qvhost --help for more\n";
             return qvhost::kExitUsage;
         }
-        const std::string name = parsed.back()->get_name();
+        const CLI::App* deepest = parsed.back();
+        while (!deepest->get_subcommands().empty()) deepest = deepest->get_subcommands().back();
+        const std::string name = commandName(deepest);
         return qvhost::reportUsageError(std::cerr, name.c_str(),
                                         std::string(e.what()) + "; run qvhost " + name + " --help for the options");
     }
     for (const auto& [command, run] : commands) {
         if (!*command) continue;
-        const std::string name = command->get_name();
+        const std::string name = commandName(command);
         // Nothing may end the tool with an uncaught exception.
         try {
             return run();
