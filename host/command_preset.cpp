@@ -85,8 +85,7 @@ std::string collectContent(const PresetSaveOptions& o, OpenPlugin& plugin, Prese
 
 std::string savePreset(const PresetSaveOptions& o, std::size_t& written)
 {
-    if (!o.stateIn.empty() && sameFile(o.stateIn, o.output))
-        return "output " + o.output + " is the --state-in file";
+    if (!o.stateIn.empty() && sameFile(o.stateIn, o.output)) return "output " + o.output + " is the --state-in file";
     std::string stateBytes;
     std::string error;
     if (!o.stateIn.empty() && !readSmallFile(o.stateIn, kMaxStateBytes, stateBytes, error))
@@ -176,8 +175,7 @@ void printParameters(OpenPlugin& plugin, std::ostream& out)
         char plain[32];
         std::snprintf(plain, sizeof plain, "%.7g", c->lpVtbl->normalizedParamToPlain(c, p.id, normalized));
         out << "  " << printable(p.title) << ": " << printable(valueText(c, p.id, normalized))
-            << printable(p.units.empty() ? "" : " " + p.units)
-            << " (plain value " << plain << ")\n";
+            << printable(p.units.empty() ? "" : " " + p.units) << " (plain value " << plain << ")\n";
     }
 }
 

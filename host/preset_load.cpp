@@ -60,8 +60,7 @@ bool applyPreset(PluginSession& session, const PresetFile& preset, std::string& 
     }
     Steinberg_Vst_IEditController* controller = session.controller();
     MemoryStream forController(component);
-    if (Steinberg_tresult r = controller->lpVtbl->setComponentState(controller, forController.stream());
-        !accepted(r)) {
+    if (Steinberg_tresult r = controller->lpVtbl->setComponentState(controller, forController.stream()); !accepted(r)) {
         error = "the controller refuses the preset's \"Comp\" state: " + resultText(r);
         return false;
     }

@@ -24,7 +24,10 @@ void appendLittle(std::vector<unsigned char>& bytes, std::int64_t value, int wid
     for (int i = 0; i < width; ++i) bytes.push_back(static_cast<unsigned char>(bits >> (8 * i)));
 }
 
-void appendText(std::vector<unsigned char>& bytes, const std::string& text) { bytes.insert(bytes.end(), text.begin(), text.end()); }
+void appendText(std::vector<unsigned char>& bytes, const std::string& text)
+{
+    bytes.insert(bytes.end(), text.begin(), text.end());
+}
 
 // Four bytes as 'Comp', with anything unprintable in hex.
 std::string idText(const std::vector<unsigned char>& bytes, std::int64_t at)
@@ -172,7 +175,8 @@ std::vector<unsigned char> writePreset(const PresetContent& content)
         appendLittle(out, c.offset, 8);
         appendLittle(out, c.size, 8);
     }
-    for (int i = 0; i < 8; ++i) out[static_cast<std::size_t>(40 + i)] = static_cast<unsigned char>(listOffset >> (8 * i));
+    for (int i = 0; i < 8; ++i)
+        out[static_cast<std::size_t>(40 + i)] = static_cast<unsigned char>(listOffset >> (8 * i));
     return out;
 }
 
@@ -191,22 +195,26 @@ bool classIdFromText(const std::string& text, char (&bytes)[16], QvTuidOrder ord
 
 namespace {
 
+// The five characters XML text may not hold as they are.
+struct Entity {
+    char c;
+    const char* name;
+};
+constexpr Entity kEntities[] = {{'&', "amp"}, {'<', "lt"}, {'>', "gt"}, {'"', "quot"}, {'\'', "apos"}};
+
 std::string escapeXml(const std::string& text)
 {
     std::string out;
     for (const char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&apos;"; break;
-        default:
-            if (static_cast<unsigned char>(c) < 0x20)
-                out += "&#" + std::to_string(static_cast<int>(c)) + ";";
-            else
-                out += c;
-        }
+        const Entity* named = nullptr;
+        for (const Entity& e : kEntities)
+            if (e.c == c) named = &e;
+        if (named != nullptr)
+            out += std::string("&") + named->name + ";";
+        else if (static_cast<unsigned char>(c) < 0x20)
+            out += "&#" + std::to_string(static_cast<int>(c)) + ";";
+        else
+            out += c;
     }
     return out;
 }
@@ -233,8 +241,6 @@ void appendUtf8(std::string& out, unsigned long code)
 
 std::string unescapeXml(const std::string& text)
 {
-    static const std::pair<const char*, char> named[] = {
-        {"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}};
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const std::size_t semicolon = text[i] == '&' ? text.find(';', i) : std::string::npos;
@@ -244,9 +250,9 @@ std::string unescapeXml(const std::string& text)
         }
         const std::string name = text.substr(i + 1, semicolon - i - 1);
         bool known = false;
-        for (const auto& [entity, c] : named)
-            if (name == entity) {
-                out += c;
+        for (const Entity& e : kEntities)
+            if (name == e.name) {
+                out += e.c;
                 known = true;
             }
         if (!known && name.size() > 1 && name[0] == '#') {

@@ -26,9 +26,9 @@ struct PresetChunk {
 
 struct PresetFile {
     std::int32_t version = 0;
-    std::string classIdText;          // the 32 digits as the file has them
+    std::string classIdText;  // the 32 digits as the file has them
     std::int64_t listOffset = 0;
-    std::vector<PresetChunk> chunks;  // in list order
+    std::vector<PresetChunk> chunks;   // in list order
     std::vector<unsigned char> bytes;  // the whole file
 
     // The first chunk with this id (as hosts read it), or null.
@@ -43,10 +43,10 @@ struct PresetFile {
 bool readPreset(std::vector<unsigned char> bytes, PresetFile& preset, std::string& error);
 
 struct PresetContent {
-    std::string classIdText;                              // 32 upper-case hex digits
-    std::vector<unsigned char> component;                 // 'Comp'
+    std::string classIdText;                               // 32 upper-case hex digits
+    std::vector<unsigned char> component;                  // 'Comp'
     std::optional<std::vector<unsigned char>> controller;  // 'Cont', when the host has one
-    std::optional<std::string> info;                      // 'Info' XML, always last
+    std::optional<std::string> info;                       // 'Info' XML, always last
 };
 
 // The file as hosts write it: header, 'Comp', 'Cont', 'Info', then the list.

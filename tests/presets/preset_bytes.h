@@ -33,7 +33,8 @@ inline std::vector<unsigned char> hostPresetWithoutController()
 // Little-endian store into a file image.
 inline void put(std::vector<unsigned char>& bytes, std::size_t at, std::int64_t value, int width)
 {
-    for (int i = 0; i < width; ++i) bytes[at + static_cast<std::size_t>(i)] = static_cast<unsigned char>(value >> (8 * i));
+    for (int i = 0; i < width; ++i)
+        bytes[at + static_cast<std::size_t>(i)] = static_cast<unsigned char>(value >> (8 * i));
 }
 
 inline void putText(std::vector<unsigned char>& bytes, std::size_t at, const std::string& text)

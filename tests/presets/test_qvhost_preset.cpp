@@ -17,8 +17,8 @@ namespace {
 
 void writeBytes(const std::string& path, const std::vector<unsigned char>& bytes)
 {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                 static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 std::vector<std::string> joined(std::vector<std::string> a, const std::vector<std::string>& b)
@@ -66,13 +66,20 @@ TEST(QvhostPreset, SavedPresetShowsItsValuesAndRendersLikeTheSettings)
         std::vector<std::string> direct;  // render options giving the same sound
         std::vector<std::string> shown;
     } rows[] = {
-        {"both parameters", {"--set", "Rate=4.7", "Amount=0.6"}, {"--set", "Rate=4.7", "Amount=0.6"},
+        {"both parameters",
+         {"--set", "Rate=4.7", "Amount=0.6"},
+         {"--set", "Rate=4.7", "Amount=0.6"},
          {"  Rate: 4.69 Hz (plain value 4.7)", "  Amount: 0.60 semi (plain value 0.6)"}},
-        {"Amount alone", {"--set", "Amount=2"}, {"--set", "Amount=2"},
+        {"Amount alone",
+         {"--set", "Amount=2"},
+         {"--set", "Amount=2"},
          {"  Rate: 3.00 Hz (plain value 3)", "  Amount: 2.00 semi (plain value 2)"}},
-        {"ends of the ranges", {"--set", "Rate=10", "Amount=0"}, {"--set", "Rate=10", "Amount=0"},
+        {"ends of the ranges",
+         {"--set", "Rate=10", "Amount=0"},
+         {"--set", "Rate=10", "Amount=0"},
          {"  Rate: 10.00 Hz (plain value 10)", "  Amount: 0.00 semi (plain value 0)"}},
-        {"a raw state, then one setting", {"--state-in", raw, "--set", "Amount=0.25"},
+        {"a raw state, then one setting",
+         {"--state-in", raw, "--set", "Amount=0.25"},
          {"--state-in", raw, "--set", "Amount=0.25"},
          {"  Rate: 6.99 Hz (plain value 7)", "  Amount: 0.24 semi (plain value 0.25)"}},
     };
@@ -104,11 +111,12 @@ TEST(QvhostPreset, FileAsHostsWriteItLoads)
     writeBytes(preset, kHostPreset);
     const ToolRun show = runQvhost({"preset", "show", preset, bundlePath()});
     ASSERT_EQ(show.exitCode, 0) << show.err;
-    expectLines(show.out,
-                {"chunks: 2, list at offset 56", "  \"Comp\" offset 48, 8 bytes: processor state, 00 00 40 40 00 00 80 3F",
-                 "  \"Cont\" offset 56, 0 bytes: controller state", "  Rate: 3.00 Hz (plain value 3)",
-                 "  Amount: 1.00 semi (plain value 1)"},
-                "host's preset");
+    expectLines(
+        show.out,
+        {"chunks: 2, list at offset 56", "  \"Comp\" offset 48, 8 bytes: processor state, 00 00 40 40 00 00 80 3F",
+         "  \"Cont\" offset 56, 0 bytes: controller state", "  Rate: 3.00 Hz (plain value 3)",
+         "  Amount: 1.00 semi (plain value 1)"},
+        "host's preset");
     EXPECT_TRUE(render(folder, in, "preset.wav", {"--preset", preset}) ==
                 render(folder, in, "direct.wav", {"--set", "Rate=3", "Amount=1"}));
 }
@@ -143,25 +151,36 @@ TEST(QvhostPreset, RefusalsSayWhatIsWrongAndWriteNothing)
         std::string message;
         int exitCode = 1;  // 2: the command line itself is wrong
     } rows[] = {
-        {"other byte order of the class id", {"render", bundlePath(), in, out, "--preset", wrongOrder},
+        {"other byte order of the class id",
+         {"render", bundlePath(), in, out, "--preset", wrongOrder},
          "qvhost render: error: --preset " + wrongOrder +
              ": the preset is for class 3498B6DB0307D2488F1698C599CCBB0D, not Quorvel vibrato example "
              "(DBB69834070348D28F1698C599CCBB0D); its class id text has the bytes of a Windows identifier in "
              "memory order, which no host loads"},
-        {"another class", {"preset", "show", controllerClass, bundlePath()},
-         "qvhost preset show: error: " + controllerClass + ": the preset is for class 461B91DD1FB64AA9B1B5846A929E886E"},
-        {"state the processor refuses", {"render", bundlePath(), in, out, "--preset", shortState},
+        {"another class",
+         {"preset", "show", controllerClass, bundlePath()},
+         "qvhost preset show: error: " + controllerClass +
+             ": the preset is for class 461B91DD1FB64AA9B1B5846A929E886E"},
+        {"state the processor refuses",
+         {"render", bundlePath(), in, out, "--preset", shortState},
          "the processor refuses the preset's \"Comp\" state (4 bytes): kResultFalse (1)"},
-        {"truncated file", {"render", bundlePath(), in, out, "--preset", truncated},
+        {"truncated file",
+         {"render", bundlePath(), in, out, "--preset", truncated},
          "qvhost render: error: --preset " + truncated +
              ": truncated: the chunk list declares 2 entries, the file holds 0"},
-        {"truncated file shown", {"preset", "show", truncated}, "qvhost preset show: error: " + truncated + ": truncated"},
-        {"preset and raw state together", {"render", bundlePath(), in, out, "--preset", good, "--state-in", raw},
-         "--preset and --state-in both set the state; give one", 2},
-        {"a preset given as a raw state", {"render", bundlePath(), in, out, "--state-in", good},
+        {"truncated file shown",
+         {"preset", "show", truncated},
+         "qvhost preset show: error: " + truncated + ": truncated"},
+        {"preset and raw state together",
+         {"render", bundlePath(), in, out, "--preset", good, "--state-in", raw},
+         "--preset and --state-in both set the state; give one",
+         2},
+        {"a preset given as a raw state",
+         {"render", bundlePath(), in, out, "--state-in", good},
          "; the file is a .vstpreset: give it with --preset"},
         {"render over the preset", {"render", bundlePath(), in, good, "--preset", good}, "is the --preset file"},
-        {"save with a value out of range", {"preset", "save", bundlePath(), folder.path("new.vstpreset"), "--set", "Rate=99"},
+        {"save with a value out of range",
+         {"preset", "save", bundlePath(), folder.path("new.vstpreset"), "--set", "Rate=99"},
          "qvhost preset save: error: --set Rate=99"},
         {"save over the raw state", {"preset", "save", bundlePath(), raw, "--state-in", raw}, "is the --state-in file"},
     };
