@@ -2,6 +2,9 @@
 #   <build>/<name>.vst3/Contents/<platform folder>/<binary>
 #   <build>/<name>.vst3/Contents/Resources/
 set(QV_BUNDLE_NAME qv_vibrato_fx)
+# macOS bundle identifiers allow letters, digits, hyphens and dots only.
+string(REPLACE "_" "-" _qv_identifier_name ${QV_BUNDLE_NAME})
+set(QV_BUNDLE_IDENTIFIER example.kelvidor.${_qv_identifier_name})
 set(QV_BUNDLE_DIR ${CMAKE_BINARY_DIR}/${QV_BUNDLE_NAME}.vst3)
 
 if(WIN32)
