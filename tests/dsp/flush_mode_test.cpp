@@ -22,9 +22,12 @@ float apply(op o, std::uint32_t a, std::uint32_t b)
     volatile float x = std::bit_cast<float>(a);
     volatile float y = std::bit_cast<float>(b);
     switch (o) {
-    case op::add: return x + y;
-    case op::sub: return x - y;
-    case op::mul: return x * y;
+        case op::add:
+            return x + y;
+        case op::sub:
+            return x - y;
+        case op::mul:
+            return x * y;
     }
     return 0.0f;
 }
