@@ -21,6 +21,10 @@ fail() { echo "FAIL $*"; status=1; }
 
 archs=$("$lipo" -archs "$binary" | xargs) || { echo "FAIL cannot read $binary"; exit 1; }
 [ "$archs" = "x86_64 arm64" ] || fail "architectures: got [$archs], want [x86_64 arm64]"
+# arm64 pages are 16 KiB: the slice must start on one to be mapped.
+arm64_offset=$("$objdump" --macho --universal-headers "$binary" \
+  | awk '$1 == "architecture" {arch = $2} arch == "arm64" && $1 == "offset" {print $2}')
+[ -n "$arm64_offset" ] && [ $((arm64_offset % 16384)) -eq 0 ] || fail "arm64 slice at offset [$arm64_offset], not on a 16 KiB page"
 rm -rf "$work" && mkdir -p "$work"
 
 want="_GetPluginFactory _TCharToD _bundleEntry _bundleExit"
