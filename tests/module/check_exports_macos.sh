@@ -3,9 +3,9 @@
 # universal binary with an x86_64 slice (macOS 10.13 and later) and an arm64
 # slice (macOS 11 and later), each an MH_BUNDLE that exports exactly the four
 # entry points, loads /usr/lib/libSystem.B.dylib alone and resolves realpath
-# to the variant that allocates; the arm64 slice carries a valid ad-hoc code
-# signature and no fused multiply-add. The bundle folder holds PkgInfo and
-# Resources (Info.plist is checked on its own).
+# to the variant that allocates; the arm64 slice starts on a 16 KiB page and
+# carries a valid ad-hoc code signature and no fused multiply-add. The bundle
+# folder holds PkgInfo and Resources (Info.plist is checked on its own).
 # Usage: check_exports_macos.sh BUNDLE.vst3 WORK_DIR [llvm-objdump] [llvm-nm] [llvm-lipo]
 set -u
 export LC_ALL=C
