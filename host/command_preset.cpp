@@ -6,6 +6,7 @@
 #include "host/block_renderer.h"
 #include "host/command_support.h"
 #include "host/commands.h"
+#include "host/interrupt.h"
 #include "host/memory_stream.h"
 #include "host/message_text.h"
 #include "host/output_file.h"
@@ -100,7 +101,9 @@ std::string savePreset(const PresetSaveOptions& o, std::size_t& written)
     if (std::string why = collectContent(o, plugin, content); !why.empty()) return why;
     const std::vector<unsigned char> bytes = writePreset(content);
     OutputFile file;
-    if (!file.create(o.output) || !file.write(bytes.data(), bytes.size()) || !file.commit()) return file.error();
+    if (!file.create(o.output) || !file.write(bytes.data(), bytes.size()) || !file.finish()) return file.error();
+    if (interrupted()) return "interrupted; no output written";
+    if (!file.commit()) return file.error();
     written = bytes.size();
     return {};
 }
@@ -183,6 +186,7 @@ void printParameters(OpenPlugin& plugin, std::ostream& out)
 
 int runPresetSave(const PresetSaveOptions& o, std::ostream& out, std::ostream& err)
 {
+    catchInterrupts();
     std::size_t written = 0;
     if (std::string why = savePreset(o, written); !why.empty()) return reportError(err, "preset save", why);
     out << "saved preset " << printable(quotedValue(presetName(o))) << " (" << written << " bytes) to "
