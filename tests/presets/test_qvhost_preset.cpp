@@ -3,11 +3,13 @@
 // loads, damaged or foreign presets are refused and nothing is written.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdio>
 #include <fstream>
 
 #include "presets/factory_presets.h"
 #include "tests/host/run_tool.h"
+#include "tests/host/wav_files.h"
 #include "tests/presets/preset_bytes.h"
 #include "tests/support/plugin_bundle.h"
 
@@ -36,14 +38,20 @@ std::string tune(const ScratchFolder& folder)
     return in;
 }
 
-// Output file bytes of one render with these extra arguments.
-std::string render(const ScratchFolder& folder, const std::string& in, const std::string& name,
-                   const std::vector<std::string>& extra)
+// The samples of one render with these extra arguments, as bit patterns
+// (the files themselves differ in the time stamp of their peak chunk).
+std::vector<std::uint32_t> render(const ScratchFolder& folder, const std::string& in, const std::string& name,
+                                  const std::vector<std::string>& extra)
 {
     const std::string out = folder.path(name);
     const ToolRun run = runQvhost(joined({"render", bundlePath(), in, out, "--quiet", "--block", "300"}, extra));
     EXPECT_EQ(run.exitCode, 0) << name << ": " << run.err;
-    return fileBytes(out);
+    const WavContent wav = readWav(out);
+    EXPECT_TRUE(wav.ok && wav.channels.size() == 1) << name;
+    std::vector<std::uint32_t> bits;
+    for (const auto& channel : wav.channels)
+        for (const float sample : channel) bits.push_back(std::bit_cast<std::uint32_t>(sample));
+    return bits;
 }
 
 void expectLines(const std::string& text, const std::vector<std::string>& lines, const std::string& what)
@@ -97,8 +105,8 @@ TEST(QvhostPreset, SavedPresetShowsItsValuesAndRendersLikeTheSettings)
                            row.shown),
                     row.name);
 
-        const std::string withPreset = render(folder, in, "preset.wav", {"--preset", preset});
-        const std::string direct = render(folder, in, "direct.wav", row.direct);
+        const auto withPreset = render(folder, in, "preset.wav", {"--preset", preset});
+        const auto direct = render(folder, in, "direct.wav", row.direct);
         EXPECT_TRUE(withPreset == direct) << row.name << ": render --preset differs from render " << row.direct[0];
     }
 }
