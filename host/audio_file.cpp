@@ -50,18 +50,20 @@ AudioWriter::~AudioWriter()
     if (file_ != nullptr) sf_close(file_);
 }
 
-bool AudioWriter::open(OutputFile& target, int channels, int sampleRate)
+bool AudioWriter::open(OutputFile& target, int channels, int sampleRate, int format)
 {
     path_ = target.path();
     SF_INFO info{};
     info.channels = channels;
     info.samplerate = sampleRate;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    info.format = format != 0 ? format : SF_FORMAT_WAV | SF_FORMAT_FLOAT;
     file_ = sf_open_fd(target.fd(), SFM_WRITE, &info, SF_FALSE);
     if (file_ == nullptr) {
         error_ = "cannot write " + path_ + ": " + sf_strerror(nullptr);
         return false;
     }
+    // Samples beyond full scale clip rather than wrap around in integer files.
+    sf_command(file_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
     return true;
 }
 

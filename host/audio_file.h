@@ -1,5 +1,5 @@
-// Audio files through libsndfile: any PCM or float WAV, AIFF or FLAC that it
-// reads, and 32-bit float WAV output. Kept apart so a build without
+// Audio files through libsndfile: any file that it reads, and output in any
+// type it writes (32-bit float WAV unless told otherwise). Kept apart so a build without
 // libsndfile can leave the audio-file commands out.
 #pragma once
 
@@ -46,8 +46,9 @@ public:
     AudioWriter& operator=(const AudioWriter&) = delete;
     ~AudioWriter();
 
-    // 32-bit float WAV into the temporary file of `target`.
-    bool open(OutputFile& target, int channels, int sampleRate);
+    // Into the temporary file of `target`, as `format` (libsndfile's major
+    // type | subtype; 0: 32-bit float WAV). Integer samples are clipped.
+    bool open(OutputFile& target, int channels, int sampleRate, int format = 0);
     bool write(const float* interleaved, std::int64_t frames);
     // Finishes the header; the caller then commits `target`.
     bool close();

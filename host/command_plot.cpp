@@ -38,7 +38,7 @@ int runPlot(const PlotOptions& o, std::ostream& out, std::ostream& err)
 
     OpenPlugin plugin;
     std::string error;
-    if (!openPlugin(o.bundle, plugin, error)) return reportError(err, cmd, error);
+    if (!openPlugin(o.bundle, o.className, plugin, error)) return reportError(err, cmd, error);
     AutomationSchedule schedule;
     if (!scheduleSettings(o.settings, plugin, schedule, error)) return reportError(err, cmd, error);
     if (!plugin.session.prepare(o.rate, o.block)) return reportError(err, cmd, plugin.session.error());

@@ -4,23 +4,38 @@
 
 namespace qvhost {
 
-bool openPlugin(const std::string& bundle, OpenPlugin& plugin, std::string& error)
+bool openModule(const std::string& bundle, std::shared_ptr<LoadedModule>& module, std::string& error)
 {
     std::error_code ec;
     if (!std::filesystem::is_directory(bundle, ec)) {
         error = "bundle " + bundle + " is not a folder";
         return false;
     }
-    if (!plugin.module.open(bundle)) {
-        error = plugin.module.error();
+    module = std::make_shared<LoadedModule>();
+    if (!module->open(bundle)) {
+        error = module->error();
         return false;
     }
-    if (!plugin.session.open(plugin.module.factory())) {
+    return true;
+}
+
+bool openInstance(const std::shared_ptr<LoadedModule>& module, const std::string& className, OpenPlugin& plugin,
+                  std::string& error)
+{
+    plugin.module = module;
+    if (!chooseAudioClass(module->factory(), className, plugin.pluginClass, error)) return false;
+    if (!plugin.session.open(plugin.pluginClass)) {
         error = plugin.session.error();
         return false;
     }
     plugin.parameters = describeParameters(plugin.session.controller());
     return true;
+}
+
+bool openPlugin(const std::string& bundle, const std::string& className, OpenPlugin& plugin, std::string& error)
+{
+    std::shared_ptr<LoadedModule> module;
+    return openModule(bundle, module, error) && openInstance(module, className, plugin, error);
 }
 
 bool scheduleSettings(const std::vector<std::string>& settings, OpenPlugin& plugin, AutomationSchedule& schedule,
@@ -41,12 +56,7 @@ bool scheduleSettings(const std::vector<std::string>& settings, OpenPlugin& plug
                     "\" (known: " + parameterNames(plugin.parameters) + ")";
             return false;
         }
-        const std::optional<double> plain = parseNumber(text);
-        if (!plain) {
-            error = "--set " + setting + ": \"" + text + "\" is not a number";
-            return false;
-        }
-        Conversion c = plainToNormalized(controller, *parameter, *plain);
+        Conversion c = settingToNormalized(controller, *parameter, text);
         if (!c.error.empty()) {
             error = "--set " + setting + ": " + c.error;
             return false;

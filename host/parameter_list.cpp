@@ -102,6 +102,38 @@ Conversion plainToNormalized(Steinberg_Vst_IEditController* controller, const Pa
     return c;
 }
 
+std::vector<std::string> stepTexts(Steinberg_Vst_IEditController* controller, const ParameterDescription& parameter,
+                                   int limit)
+{
+    std::vector<std::string> texts;
+    if (parameter.stepCount <= 0 || parameter.stepCount > limit) return texts;
+    for (Steinberg_int32 k = 0; k <= parameter.stepCount; ++k)
+        texts.push_back(valueText(controller, parameter.id, static_cast<double>(k) / parameter.stepCount));
+    return texts;
+}
+
+Conversion settingToNormalized(Steinberg_Vst_IEditController* controller, const ParameterDescription& parameter,
+                               const std::string& text)
+{
+    if (const std::optional<double> plain = parseNumber(text)) return plainToNormalized(controller, parameter, *plain);
+    // Controllers may read any text as some number (garbage as 0): only the
+    // texts the controller itself shows for the steps are taken.
+    Conversion c;
+    const std::vector<std::string> texts = stepTexts(controller, parameter);
+    for (std::size_t k = 0; k < texts.size(); ++k)
+        if (sameName(texts[k], text)) {
+            c.normalized = static_cast<double>(k) / parameter.stepCount;
+            return c;
+        }
+    c.error = "\"" + text + "\" is not a number";
+    if (!texts.empty()) {
+        std::string known;
+        for (const std::string& t : texts) known += (known.empty() ? "" : ", ") + t;
+        c.error += " or a value of " + parameter.title + " (" + known + ")";
+    }
+    return c;
+}
+
 std::string parameterNames(const std::vector<ParameterDescription>& parameters)
 {
     std::string out;

@@ -16,7 +16,7 @@ std::vector<float> renderDirectly(const std::vector<float>& input, double rate, 
                                   const std::vector<BlockPoint>& points)
 {
     qvhost::PluginSession session;
-    if (!session.open(factory()) || !session.prepare(rate, block)) {
+    if (!session.open(audioClass()) || !session.prepare(rate, block)) {
         ADD_FAILURE() << session.error();
         return {};
     }

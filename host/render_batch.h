@@ -1,0 +1,14 @@
+// qvhost render BUNDLE IN... --output-dir DIR: every input through an
+// instance of its own, several at once, with one progress line and a summary;
+// a file that fails is listed and the others go on.
+#pragma once
+
+#include <ostream>
+
+#include "host/commands.h"
+
+namespace qvhost {
+
+int runRenderBatch(const RenderOptions& options, std::ostream& out, std::ostream& err);
+
+}  // namespace qvhost

@@ -1,0 +1,359 @@
+#include "host/render_file.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "host/audio_file.h"
+#include "host/audio_format.h"
+#include "host/automation_file.h"
+#include "host/block_renderer.h"
+#include "host/command_support.h"
+#include "host/interrupt.h"
+#include "host/progress_bar.h"
+
+namespace qvhost {
+
+namespace {
+
+constexpr int kMaxBlock = 1 << 20;
+// --tail auto: a reported tail is used up to this, and without one the output
+// is followed until it stays below -120 dBFS for kQuietSeconds.
+constexpr double kMaxTailSeconds = 30.0;
+constexpr double kQuietSeconds = 1.0;
+constexpr float kQuietLevel = 1e-6f;
+
+// Everything one render holds, in the order it is set up; members go in
+// reverse, so the writer closes before its output file.
+struct RenderJob {
+    AudioReader reader;
+    AutomationText automation;
+    std::string stateBytes;
+    OpenPlugin plugin;
+    AutomationSchedule schedule;
+    AudioFormat format;
+    OutputFile audioOut;
+    AudioWriter writer;
+    std::int64_t rendered = 0;
+    std::int64_t tailFrames = 0;
+    OutputFile stateOut;
+};
+
+// Files that must not be the same, named for the message.
+std::string clash(const RenderOptions& o)
+{
+    if (sameFile(o.input, o.output)) return "output " + o.output + " is the input file; choose another output";
+    if (!o.stateOut.empty()) {
+        if (sameFile(o.stateOut, o.input)) return "--state-out " + o.stateOut + " is the input file";
+        if (sameFile(o.stateOut, o.output)) return "--state-out " + o.stateOut + " is also the audio output";
+        if (!o.automation.empty() && sameFile(o.stateOut, o.automation))
+            return "--state-out " + o.stateOut + " is the automation file";
+        if (!o.stateIn.empty() && sameFile(o.stateOut, o.stateIn))
+            return "--state-out " + o.stateOut + " is the --state-in file";
+    }
+    if (!o.automation.empty() && sameFile(o.output, o.automation))
+        return "output " + o.output + " is the automation file";
+    if (!o.stateIn.empty() && sameFile(o.output, o.stateIn)) return "output " + o.output + " is the --state-in file";
+    return {};
+}
+
+// --tail: seconds (0 and up), or "auto"; false for anything else.
+bool tailSeconds(const std::string& text, double& seconds)
+{
+    if (text.empty() || text == "auto") return true;
+    char* end = nullptr;
+    seconds = std::strtod(text.c_str(), &end);
+    return end != text.c_str() && *end == 0 && std::isfinite(seconds) && seconds >= 0 && seconds <= 3600;
+}
+
+// The input audio, the automation file and the --state-in bytes.
+std::string readInputs(const RenderOptions& o, RenderJob& job)
+{
+    if (!job.reader.open(o.input)) return job.reader.error();
+    if (!o.automation.empty()) {
+        job.automation = readAutomationFile(o.automation);
+        if (!job.automation.error.empty()) return job.automation.error;
+    }
+    std::string error;
+    if (!o.stateIn.empty() && !readWholeFile(o.stateIn, job.stateBytes, error)) return error;
+    return {};
+}
+
+std::string channelWord(int n) { return std::to_string(n) + (n == 1 ? " channel" : " channels"); }
+
+// The file's channels against the plug-in's input: the same count, or one
+// channel (from a mono file or --channel) given to every input channel.
+std::string matchChannels(const RenderOptions& o, int fileChannels, int pluginChannels)
+{
+    if (o.channel != 0) {
+        if (o.channel < 1 || o.channel > fileChannels)
+            return "--channel " + std::to_string(o.channel) + ": " + o.input + " has " + channelWord(fileChannels) +
+                   " (1 to " + std::to_string(fileChannels) + ")";
+        return {};
+    }
+    if (fileChannels == pluginChannels || fileChannels == 1 || pluginChannels == 0) return {};
+    return o.input + " has " + channelWord(fileChannels) + " but the plug-in takes " + channelWord(pluginChannels) +
+           "; pick one with --channel N (1 to " + std::to_string(fileChannels) + ")";
+}
+
+std::string openMatchingPlugin(const RenderOptions& o, const std::shared_ptr<LoadedModule>& module, RenderJob& job)
+{
+    std::string error;
+    if (!openInstance(module, o.className, job.plugin, error)) return error;
+    if (std::string why = matchChannels(o, job.reader.channels(), job.plugin.session.inputChannels()); !why.empty())
+        return why;
+    PluginSession& session = job.plugin.session;
+    if (!o.stateIn.empty() &&
+        !session.loadState(std::vector<unsigned char>(job.stateBytes.begin(), job.stateBytes.end())))
+        return "--state-in " + o.stateIn + ": " + session.error();
+    return {};
+}
+
+// --set values first, so an automation point at 0 wins over them.
+std::string scheduleParameters(const RenderOptions& o, RenderJob& job)
+{
+    std::string error;
+    if (!scheduleSettings(o.settings, job.plugin, job.schedule, error)) return error;
+    return scheduleAutomation(job.automation, o.automation, job.plugin.parameters, job.plugin.session.controller(),
+                              job.reader.sampleRate(), job.schedule);
+}
+
+std::string prepareOutput(const RenderOptions& o, RenderJob& job)
+{
+    PluginSession& session = job.plugin.session;
+    std::string error;
+    if (!chooseAudioFormat(o.output, o.format, o.bits, job.format, error)) return error;
+    if (!session.prepare(job.reader.sampleRate(), o.block, Steinberg_Vst_kOffline)) return session.error();
+    if (!job.audioOut.create(o.output)) return job.audioOut.error();
+    if (!job.writer.open(job.audioOut, session.outputChannels(), job.reader.sampleRate(), job.format.code))
+        return job.writer.error();
+    return {};
+}
+
+// Per-channel buffers for one chunk of interleaved frames.
+struct ChunkBuffers {
+    std::vector<float> interleavedIn;
+    std::vector<float> interleavedOut;
+    std::vector<std::vector<float>> in;
+    std::vector<std::vector<float>> out;
+    std::vector<float*> inPointers;
+    std::vector<float*> outPointers;
+
+    ChunkBuffers(std::size_t frames, std::size_t fileChannels, std::size_t inChannels, std::size_t outChannels)
+        : interleavedIn(frames * fileChannels),
+          interleavedOut(frames * outChannels),
+          in(inChannels, std::vector<float>(frames)),
+          out(outChannels, std::vector<float>(frames))
+    {
+        for (auto& c : in) inPointers.push_back(c.data());
+        for (auto& c : out) outPointers.push_back(c.data());
+    }
+
+    // Input channel c from file channel `from`, or from c itself when `from` is negative.
+    void deinterleave(std::size_t count, std::size_t stride, int from)
+    {
+        for (std::size_t c = 0; c < in.size(); ++c) {
+            const std::size_t source = from >= 0 ? static_cast<std::size_t>(from) : c;
+            for (std::size_t i = 0; i < count; ++i) in[c][i] = interleavedIn[i * stride + source];
+        }
+    }
+
+    void interleave(std::size_t count)
+    {
+        for (std::size_t c = 0; c < out.size(); ++c)
+            for (std::size_t i = 0; i < count; ++i) interleavedOut[i * out.size() + c] = out[c][i];
+    }
+};
+
+// How far past the input's end to render.
+struct TailPlan {
+    std::int64_t most = 0;   // frames of silence fed at most
+    bool untilQuiet = false;  // stop once the output stays quiet; keep up to its last sound
+};
+
+TailPlan planTail(const RenderOptions& o, RenderJob& job)
+{
+    TailPlan plan;
+    const double rate = job.reader.sampleRate();
+    if (o.tail.empty()) return plan;
+    if (o.tail != "auto") {
+        double seconds = 0;
+        tailSeconds(o.tail, seconds);
+        plan.most = static_cast<std::int64_t>(std::llround(seconds * rate));
+        return plan;
+    }
+    Steinberg_Vst_IAudioProcessor* p = job.plugin.session.processor();
+    const Steinberg_uint32 reported = p->lpVtbl->getTailSamples(p);
+    const auto cap = static_cast<std::int64_t>(kMaxTailSeconds * rate);
+    if (reported != Steinberg_Vst_kNoTail && reported != Steinberg_Vst_kInfiniteTail) {
+        plan.most = std::min<std::int64_t>(static_cast<std::int64_t>(reported) + p->lpVtbl->getLatencySamples(p), cap);
+        return plan;
+    }
+    plan.most = cap;
+    plan.untilQuiet = true;
+    return plan;
+}
+
+// The frames after the input's end, held back while they are quiet: written
+// once a sound follows, dropped when the quiet lasts.
+class QuietTail {
+public:
+    QuietTail(std::size_t channels, std::int64_t quietFrames) : channels_(channels), quietFrames_(quietFrames) {}
+
+    // Frames of the tail in order; false on a write error.
+    bool add(AudioWriter& writer, const float* frames, std::int64_t count, std::int64_t& written)
+    {
+        std::int64_t lastLoud = -1;
+        for (std::int64_t i = 0; i < count; ++i)
+            for (std::size_t c = 0; c < channels_; ++c)
+                if (std::fabs(frames[static_cast<std::size_t>(i) * channels_ + c]) > kQuietLevel) lastLoud = i;
+        if (lastLoud >= 0) {
+            const std::int64_t held = static_cast<std::int64_t>(held_.size() / std::max<std::size_t>(channels_, 1));
+            if (held > 0 && !writer.write(held_.data(), held)) return false;
+            if (!writer.write(frames, lastLoud + 1)) return false;
+            written += held + lastLoud + 1;
+            held_.clear();
+        }
+        held_.insert(held_.end(), frames + static_cast<std::size_t>(lastLoud + 1) * channels_,
+                     frames + static_cast<std::size_t>(count) * channels_);
+        return true;
+    }
+    bool quietLongEnough() const
+    {
+        return static_cast<std::int64_t>(held_.size() / std::max<std::size_t>(channels_, 1)) >= quietFrames_;
+    }
+
+private:
+    std::size_t channels_;
+    std::int64_t quietFrames_;
+    std::vector<float> held_;
+};
+
+// The whole input, then the tail, through the plug-in into the writer,
+// chunk by chunk.
+std::string renderAll(const RenderOptions& o, RenderJob& job, std::atomic<std::int64_t>* framesDone, bool bar)
+{
+    PluginSession& session = job.plugin.session;
+    const int fileChannels = job.reader.channels();
+    const auto outChannels = static_cast<std::size_t>(session.outputChannels());
+    // Whole blocks per chunk, so blocks start at multiples of the block size.
+    const std::int64_t chunk = static_cast<std::int64_t>(o.block) * std::max(1, 65536 / o.block);
+    ChunkBuffers buffers(static_cast<std::size_t>(chunk), static_cast<std::size_t>(fileChannels),
+                         static_cast<std::size_t>(session.inputChannels()), outChannels);
+    const int from = o.channel != 0 ? o.channel - 1 : fileChannels == 1 ? 0 : -1;
+    const TailPlan tail = planTail(o, job);
+    QuietTail quiet(outChannels, static_cast<std::int64_t>(kQuietSeconds * job.reader.sampleRate()));
+
+    catchInterrupts();
+    BlockRenderer renderer(session, o.block, &job.schedule);
+    ProgressBar progress(bar ? job.reader.frames() + (tail.untilQuiet ? 0 : tail.most) : 0, job.reader.sampleRate());
+    bool inputLeft = true;
+    std::int64_t silenceFed = 0;
+    for (;;) {
+        std::int64_t n = 0;
+        if (inputLeft) {
+            n = job.reader.read(buffers.interleavedIn.data(), chunk);
+            if (n < 0) return job.reader.error();
+            inputLeft = n == chunk;
+        }
+        // Past the input's end the plug-in hears silence, in the same chunk.
+        const std::int64_t silence = inputLeft ? 0 : std::min(chunk - n, tail.most - silenceFed);
+        std::fill(buffers.interleavedIn.begin() + n * fileChannels,
+                  buffers.interleavedIn.begin() + (n + silence) * fileChannels, 0.0f);
+        const std::int64_t count = n + silence;
+        if (count == 0) break;
+        buffers.deinterleave(static_cast<std::size_t>(count), static_cast<std::size_t>(fileChannels), from);
+        renderer.render(buffers.inPointers, buffers.outPointers, count);
+        buffers.interleave(static_cast<std::size_t>(count));
+        const float* frames = buffers.interleavedOut.data();
+        if (tail.untilQuiet) {
+            if (!job.writer.write(frames, n)) return job.writer.error();
+            job.rendered += n;
+            if (!quiet.add(job.writer, frames + n * static_cast<std::int64_t>(outChannels), silence, job.rendered))
+                return job.writer.error();
+        } else {
+            if (!job.writer.write(frames, count)) return job.writer.error();
+            job.rendered += count;
+        }
+        silenceFed += silence;
+        if (framesDone) framesDone->fetch_add(count);
+        progress.update(renderer.position());
+        if (interrupted()) {
+            progress.finish();
+            return "interrupted; no output written";
+        }
+        if (tail.untilQuiet && quiet.quietLongEnough()) break;
+    }
+    progress.finish();
+    job.tailFrames = job.rendered - std::min(job.rendered, job.reader.frames());
+    if (!job.writer.close()) return job.writer.error();
+    return {};
+}
+
+// The state file, then both files moved into place.
+std::string commitOutputs(const RenderOptions& o, RenderJob& job)
+{
+    if (!o.stateOut.empty()) {
+        const auto state = job.plugin.session.saveState();
+        if (!state) return "the plug-in gives no state for --state-out";
+        if (!job.stateOut.create(o.stateOut) || !job.stateOut.write(state->data(), state->size()))
+            return job.stateOut.error();
+    }
+    if (!job.audioOut.commit()) return job.audioOut.error();
+    if (!o.stateOut.empty() && !job.stateOut.commit()) return job.stateOut.error();
+    return {};
+}
+
+void noteLatePoints(const RenderOptions& o, RenderJob& job, std::ostream& err)
+{
+    const std::size_t late = job.schedule.countFrom(job.rendered);
+    if (late == 0 || o.quiet || o.json) return;
+    err << "qvhost render: note: " << late << " automation point" << (late == 1 ? " lies" : "s lie")
+        << " at or after the end of the " << (job.tailFrames > 0 ? "render" : "input") << " and "
+        << (late == 1 ? "is" : "are") << " not used\n";
+}
+
+}  // namespace
+
+std::string checkRenderOptions(const RenderOptions& o)
+{
+    if (o.block < 1 || o.block > kMaxBlock)
+        return "--block " + std::to_string(o.block) + " must lie between 1 and " + std::to_string(kMaxBlock);
+    double seconds = 0;
+    if (!tailSeconds(o.tail, seconds)) return "--tail " + o.tail + ": expected seconds (0 to 3600) or auto";
+    return {};
+}
+
+std::string renderFile(const RenderOptions& o, const std::shared_ptr<LoadedModule>& module, RenderSummary& summary,
+                       std::ostream& err, std::atomic<std::int64_t>* framesDone, bool progressBar)
+{
+    RenderJob job;
+    std::string why = checkRenderOptions(o);
+    if (why.empty()) why = clash(o);
+    if (why.empty()) why = readInputs(o, job);
+    if (why.empty()) why = openMatchingPlugin(o, module, job);
+    if (why.empty()) why = scheduleParameters(o, job);
+    if (why.empty()) why = prepareOutput(o, job);
+    if (why.empty()) why = renderAll(o, job, framesDone, progressBar);
+    if (why.empty()) why = commitOutputs(o, job);
+    if (!why.empty()) return why;
+    noteLatePoints(o, job, err);
+    summary.className = job.plugin.pluginClass.name;
+    summary.format = job.format.name;
+    summary.sampleRate = job.reader.sampleRate();
+    summary.fileChannels = job.reader.channels();
+    summary.pluginInputs = job.plugin.session.inputChannels();
+    summary.outputChannels = job.plugin.session.outputChannels();
+    summary.inputFrames = job.reader.frames();
+    summary.tailFrames = job.tailFrames;
+    summary.frames = job.rendered;
+    return {};
+}
+
+std::int64_t audioFileFrames(const std::string& path)
+{
+    AudioReader reader;
+    return reader.open(path) ? reader.frames() : -1;
+}
+
+}  // namespace qvhost
