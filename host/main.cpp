@@ -45,7 +45,7 @@ Command addRender(CLI::App& app, qvhost::RenderOptions& render)
     command->add_option("--block", render.block, "samples per process call (default 1024)");
     command->add_option("--tail", render.tail,
                         "render on past the input's end: SECONDS, or auto (the plug-in's reported tail, else until "
-                        "the output stays below -120 dBFS for a second, at most 30 s)");
+                        "the output has stayed below -120 dBFS for half a second, at most 30 s)");
     command->add_option("--format", render.format, "output type instead of the extension's: wav, flac, aiff, ogg, ...");
     command->add_option("--bits", render.bits, "output samples: 8, 16, 24, 32 (integer), float or double");
     command->add_option("--state-in", render.stateIn, "load this plug-in state before rendering");

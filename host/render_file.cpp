@@ -18,9 +18,9 @@ namespace {
 
 constexpr int kMaxBlock = 1 << 20;
 // --tail auto: a reported tail is used up to this, and without one the output
-// is followed until it stays below -120 dBFS for kQuietSeconds.
+// is followed until it has stayed below -120 dBFS for kQuietSeconds.
 constexpr double kMaxTailSeconds = 30.0;
-constexpr double kQuietSeconds = 1.0;
+constexpr double kQuietSeconds = 0.5;
 constexpr float kQuietLevel = 1e-6f;
 
 // Everything one render holds, in the order it is set up; members go in
@@ -168,7 +168,7 @@ struct ChunkBuffers {
 // How far past the input's end to render.
 struct TailPlan {
     std::int64_t most = 0;   // frames of silence fed at most
-    bool untilQuiet = false;  // stop once the output stays quiet; keep up to its last sound
+    bool untilQuiet = false;  // stop once the output has stayed quiet for a while
 };
 
 TailPlan planTail(const RenderOptions& o, RenderJob& job)
@@ -194,39 +194,34 @@ TailPlan planTail(const RenderOptions& o, RenderJob& job)
     return plan;
 }
 
-// The frames after the input's end, held back while they are quiet: written
-// once a sound follows, dropped when the quiet lasts.
+// Counts the quiet frames in a row after the input's end; the render ends
+// with the frame that completes kQuietSeconds of them.
 class QuietTail {
 public:
     QuietTail(std::size_t channels, std::int64_t quietFrames) : channels_(channels), quietFrames_(quietFrames) {}
 
-    // Frames of the tail in order; false on a write error.
-    bool add(AudioWriter& writer, const float* frames, std::int64_t count, std::int64_t& written)
+    // How many of these tail frames to keep: all, or up to the one that ends the render.
+    std::int64_t keep(const float* frames, std::int64_t count)
     {
-        std::int64_t lastLoud = -1;
-        for (std::int64_t i = 0; i < count; ++i)
+        for (std::int64_t i = 0; i < count; ++i) {
+            bool loud = false;
             for (std::size_t c = 0; c < channels_; ++c)
-                if (std::fabs(frames[static_cast<std::size_t>(i) * channels_ + c]) > kQuietLevel) lastLoud = i;
-        if (lastLoud >= 0) {
-            const std::int64_t held = static_cast<std::int64_t>(held_.size() / std::max<std::size_t>(channels_, 1));
-            if (held > 0 && !writer.write(held_.data(), held)) return false;
-            if (!writer.write(frames, lastLoud + 1)) return false;
-            written += held + lastLoud + 1;
-            held_.clear();
+                loud = loud || std::fabs(frames[static_cast<std::size_t>(i) * channels_ + c]) > kQuietLevel;
+            quiet_ = loud ? 0 : quiet_ + 1;
+            if (quiet_ >= quietFrames_) {
+                done_ = true;
+                return i + 1;
+            }
         }
-        held_.insert(held_.end(), frames + static_cast<std::size_t>(lastLoud + 1) * channels_,
-                     frames + static_cast<std::size_t>(count) * channels_);
-        return true;
+        return count;
     }
-    bool quietLongEnough() const
-    {
-        return static_cast<std::int64_t>(held_.size() / std::max<std::size_t>(channels_, 1)) >= quietFrames_;
-    }
+    bool done() const { return done_; }
 
 private:
     std::size_t channels_;
     std::int64_t quietFrames_;
-    std::vector<float> held_;
+    std::int64_t quiet_ = 0;
+    bool done_ = false;
 };
 
 // The whole input, then the tail, through the plug-in into the writer,
@@ -266,15 +261,10 @@ std::string renderAll(const RenderOptions& o, RenderJob& job, std::atomic<std::i
         renderer.render(buffers.inPointers, buffers.outPointers, count);
         buffers.interleave(static_cast<std::size_t>(count));
         const float* frames = buffers.interleavedOut.data();
-        if (tail.untilQuiet) {
-            if (!job.writer.write(frames, n)) return job.writer.error();
-            job.rendered += n;
-            if (!quiet.add(job.writer, frames + n * static_cast<std::int64_t>(outChannels), silence, job.rendered))
-                return job.writer.error();
-        } else {
-            if (!job.writer.write(frames, count)) return job.writer.error();
-            job.rendered += count;
-        }
+        const std::int64_t kept =
+            tail.untilQuiet ? n + quiet.keep(frames + n * static_cast<std::int64_t>(outChannels), silence) : count;
+        if (!job.writer.write(frames, kept)) return job.writer.error();
+        job.rendered += kept;
         silenceFed += silence;
         if (framesDone) framesDone->fetch_add(count);
         progress.update(renderer.position());
@@ -282,7 +272,7 @@ std::string renderAll(const RenderOptions& o, RenderJob& job, std::atomic<std::i
             progress.finish();
             return "interrupted; no output written";
         }
-        if (tail.untilQuiet && quiet.quietLongEnough()) break;
+        if (quiet.done()) break;
     }
     progress.finish();
     job.tailFrames = job.rendered - std::min(job.rendered, job.reader.frames());

@@ -102,13 +102,19 @@ CheckOutcome busArrangements(const PluginClass& plugin)
     };
     if (Steinberg_tresult r = set(arrangement[0], arrangement[1]); r != Steinberg_kResultTrue)
         return failed("the reported arrangements are refused: " + resultText(r));
-    // Another channel count on the main output: refused, or taken up by
-    // both the arrangement and the bus info.
-    std::vector<Steinberg_Vst_SpeakerArrangement> other = arrangement[1];
-    other[0] = other[0] == Steinberg_Vst_kStereo ? Steinberg_Vst_kSpeakerM : Steinberg_Vst_kStereo;
-    if (set(arrangement[0], other) == Steinberg_kResultTrue) {
-        if (std::string why = takenUp(c, p, arrangement[0], other); !why.empty())
-            return failed("after an accepted output arrangement " + std::to_string(other[0]) + ", " + why);
+    // Another channel count on the main output, alone and with the main
+    // input alike: refused, or taken up by both the arrangement and the bus info.
+    auto flipped = [](std::vector<Steinberg_Vst_SpeakerArrangement> a) {
+        if (!a.empty()) a[0] = a[0] == Steinberg_Vst_kStereo ? Steinberg_Vst_kSpeakerM : Steinberg_Vst_kStereo;
+        return a;
+    };
+    const std::pair<const char*, std::vector<Steinberg_Vst_SpeakerArrangement>> tries[] = {
+        {"an output arrangement", arrangement[0]}, {"input and output arrangements", flipped(arrangement[0])}};
+    for (const auto& [what, in] : tries) {
+        const std::vector<Steinberg_Vst_SpeakerArrangement> out = flipped(arrangement[1]);
+        if (set(in, out) != Steinberg_kResultTrue) continue;
+        if (std::string why = takenUp(c, p, in, out); !why.empty())
+            return failed(std::string("after accepting ") + what + " of another channel count, " + why);
         // And back to what it reported first.
         if (Steinberg_tresult r = set(arrangement[0], arrangement[1]); r != Steinberg_kResultTrue)
             return failed("the first arrangements are refused after another one: " + resultText(r));
@@ -143,7 +149,7 @@ void addBusChecks(std::vector<Check>& checks)
                       busCounts});
     checks.push_back({"bus-arrangements", kRequired,
                       "each bus's arrangement fits its channels and is accepted back; another channel count on the "
-                      "main output is refused, or taken up by arrangement and bus info alike",
+                      "main buses is refused, or taken up by arrangement and bus info alike",
                       busArrangements});
     checks.push_back({"sample-sizes", kRequired, "32-bit samples are supported and unknown sample sizes refused", sampleSizes});
 }

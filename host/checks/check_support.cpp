@@ -21,12 +21,15 @@ std::string openPrepared(PluginSession& session, const PluginClass& plugin, doub
     return session.prepare(rate, maxBlock) ? std::string() : "cannot prepare the plug-in: " + session.error();
 }
 
-std::string firstBadSample(const std::vector<float>& signal, bool subnormalToo)
+std::string firstBadSample(const std::vector<float>& signal, SampleFault fault)
 {
     for (std::size_t i = 0; i < signal.size(); ++i) {
         const float v = signal[i];
-        const char* what = std::isnan(v) ? "NaN" : std::isinf(v) ? "infinite" : nullptr;
-        if (what == nullptr && subnormalToo && std::fpclassify(v) == FP_SUBNORMAL) what = "subnormal";
+        const char* what = nullptr;
+        if (fault == SampleFault::nonFinite)
+            what = std::isnan(v) ? "NaN" : std::isinf(v) ? "infinite" : nullptr;
+        else if (std::fpclassify(v) == FP_SUBNORMAL)
+            what = "subnormal";
         if (what != nullptr) {
             char text[96];
             std::snprintf(text, sizeof text, "sample %zu is %s (bits %08X)", i, what, std::bit_cast<std::uint32_t>(v));

@@ -23,9 +23,10 @@ std::string openSession(PluginSession& session, const PluginClass& plugin);
 std::string openPrepared(PluginSession& session, const PluginClass& plugin, double rate = kCheckRate,
                          std::int32_t maxBlock = 4096);
 
-// "sample 12 is NaN" for the first sample that is not finite (or, with
-// `subnormalToo`, subnormal); empty when there is none.
-std::string firstBadSample(const std::vector<float>& signal, bool subnormalToo = false);
+// "sample 12 is NaN" for the first sample that is not finite (or, asked
+// for subnormals, "sample 12 is subnormal"); empty when there is none.
+enum class SampleFault { nonFinite, subnormal };
+std::string firstBadSample(const std::vector<float>& signal, SampleFault fault = SampleFault::nonFinite);
 
 // Index of the first sample whose bits differ, or nothing.
 std::optional<std::size_t> firstDifference(const std::vector<float>& a, const std::vector<float>& b);

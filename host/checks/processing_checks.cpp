@@ -208,7 +208,7 @@ CheckOutcome outputSubnormal(const PluginClass& plugin)
     for (const HardRun& run : renderHardInput(plugin)) {
         if (!run.normalInput) continue;
         if (!run.rendered.error.empty()) return failed(std::string("with ") + run.name + ": " + run.rendered.error);
-        if (std::string bad = firstBadSample(run.rendered.output, true); !bad.empty())
+        if (std::string bad = firstBadSample(run.rendered.output, SampleFault::subnormal); !bad.empty())
             return failed(std::string("with ") + run.name + " the output's " + bad);
     }
     return passed();

@@ -178,8 +178,10 @@ CheckOutcome stateWhileProcessing(const PluginClass& plugin)
     constexpr int kRounds = 3000;
     for (int i = 0; i < kRounds && stateProblem.empty(); ++i) {
         const Bytes& blob = pool[static_cast<std::size_t>(i) % pool.size()];
-        if (Steinberg_tresult r = setState(session, blob); r != Steinberg_kResultOk)
+        if (Steinberg_tresult r = setState(session, blob); r != Steinberg_kResultOk) {
             stateProblem = "setState while audio runs gives " + resultText(r);
+            break;
+        }
         // One whole process call after the load, to take it up.
         for (const long loaded = blocks.load(); blocks.load() < loaded + 2;) std::this_thread::yield();
         const auto saved = session.saveState();
