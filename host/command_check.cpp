@@ -57,8 +57,7 @@ int runCheck(const CheckOptions& o, std::ostream& out, std::ostream& err)
     LoadedModule module;
     if (!module.open(o.bundle)) return reportError(err, "check", module.error());
     PluginClass plugin;
-    std::string error;
-    if (!chooseAudioClass(module.factory(), o.className, plugin, error)) return reportError(err, "check", error);
+    if (int code = chooseClassOrReport(module, o.className, "check", err, plugin); code != 0) return code;
     if (!o.json) {
         out << "checking " << o.bundle << ": " << plugin.name << "\n";
         out.flush();

@@ -318,7 +318,7 @@ int runInfo(const InfoOptions& o, std::ostream& out, std::ostream& err)
     std::vector<PluginClass> chosen;
     if (!o.className.empty()) {
         PluginClass one;
-        if (!chooseAudioClass(f, o.className, one, error)) return reportError(err, "info", error);
+        if (int code = chooseClassOrReport(*module, o.className, "info", err, one); code != 0) return code;
         chosen.push_back(one);
     } else {
         chosen = audioClasses(f);

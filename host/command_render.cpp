@@ -4,6 +4,7 @@
 
 #include "host/command_support.h"
 #include "host/commands.h"
+#include "host/interrupt.h"
 #include "host/json_writer.h"
 #include "host/render_batch.h"
 #include "host/render_file.h"
@@ -36,11 +37,14 @@ void writeJsonSummary(const RenderOptions& o, const RenderSummary& s, std::ostre
 
 int runRender(const RenderOptions& o, std::ostream& out, std::ostream& err)
 {
+    if (std::string why = checkRenderOptions(o); !why.empty()) return reportUsageError(err, "render", why);
+    catchInterrupts();
     if (!o.outputDir.empty()) return runRenderBatch(o, out, err);
-    if (std::string why = checkRenderOptions(o); !why.empty()) return reportError(err, "render", why);
     std::shared_ptr<LoadedModule> module;
     std::string error;
     if (!openModule(o.bundle, module, error)) return reportError(err, "render", error);
+    PluginClass chosen;
+    if (int code = chooseClassOrReport(*module, o.className, "render", err, chosen); code != 0) return code;
     RenderSummary summary;
     if (std::string why = renderFile(o, module, summary, err); !why.empty()) return reportError(err, "render", why);
     if (o.json) {

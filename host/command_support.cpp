@@ -2,6 +2,9 @@
 
 #include <filesystem>
 
+#include "host/exit_codes.h"
+#include "host/message_text.h"
+
 namespace qvhost {
 
 bool openModule(const std::string& bundle, std::shared_ptr<LoadedModule>& module, std::string& error)
@@ -32,10 +35,13 @@ bool openInstance(const std::shared_ptr<LoadedModule>& module, const std::string
     return true;
 }
 
-bool openPlugin(const std::string& bundle, const std::string& className, OpenPlugin& plugin, std::string& error)
+int chooseClassOrReport(const LoadedModule& module, const std::string& className, const char* command,
+                        std::ostream& err, PluginClass& chosen)
 {
-    std::shared_ptr<LoadedModule> module;
-    return openModule(bundle, module, error) && openInstance(module, className, plugin, error);
+    std::string error;
+    bool usage = false;
+    if (chooseAudioClass(module.factory(), className, chosen, error, &usage)) return kExitSuccess;
+    return usage ? reportUsageError(err, command, error) : reportError(err, command, error);
 }
 
 bool scheduleSettings(const std::vector<std::string>& settings, OpenPlugin& plugin, AutomationSchedule& schedule,
@@ -44,21 +50,22 @@ bool scheduleSettings(const std::vector<std::string>& settings, OpenPlugin& plug
     Steinberg_Vst_IEditController* controller = plugin.session.controller();
     for (const std::string& setting : settings) {
         const std::size_t equals = setting.find('=');
+        const std::string shown = "--set " + shortened(setting);
         if (equals == std::string::npos || equals == 0) {
-            error = "--set " + setting + ": expected NAME=VALUE, for example Rate=5";
+            error = shown + ": expected NAME=VALUE, for example Rate=5";
             return false;
         }
         const std::string name = setting.substr(0, equals);
         const std::string text = setting.substr(equals + 1);
         const ParameterDescription* parameter = findParameter(plugin.parameters, name);
         if (parameter == nullptr) {
-            error = "--set " + setting + ": unknown parameter \"" + name +
-                    "\" (known: " + parameterNames(plugin.parameters) + ")";
+            error = shown + ": unknown parameter " + quotedValue(name) +
+                    " (known: " + parameterNames(plugin.parameters) + ")";
             return false;
         }
         Conversion c = settingToNormalized(controller, *parameter, text);
         if (!c.error.empty()) {
-            error = "--set " + setting + ": " + c.error;
+            error = shown + ": " + c.error;
             return false;
         }
         schedule.add({0, parameter->id, c.normalized});
@@ -67,10 +74,28 @@ bool scheduleSettings(const std::vector<std::string>& settings, OpenPlugin& plug
     return true;
 }
 
+namespace {
+void report(std::ostream& err, const char* command, const char* kind, const std::string& message)
+{
+    err << "qvhost " << command << ": " << kind << ": " << printable(message) << "\n";
+}
+}  // namespace
+
 int reportError(std::ostream& err, const char* command, const std::string& message)
 {
-    err << "qvhost " << command << ": error: " << message << "\n";
-    return 1;
+    report(err, command, "error", message);
+    return kExitFailure;
+}
+
+int reportUsageError(std::ostream& err, const char* command, const std::string& message)
+{
+    report(err, command, "error", message);
+    return kExitUsage;
+}
+
+void reportNote(std::ostream& err, const char* command, const std::string& message)
+{
+    report(err, command, "note", message);
 }
 
 }  // namespace qvhost

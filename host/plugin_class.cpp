@@ -59,9 +59,10 @@ std::string classList(const std::vector<PluginClass>& classes)
 }
 
 bool chooseAudioClass(Steinberg_IPluginFactory3* factory, const std::string& selector, PluginClass& chosen,
-                      std::string& error)
+                      std::string& error, bool* usage)
 {
     const std::vector<PluginClass> classes = audioClasses(factory);
+    if (usage != nullptr) *usage = !classes.empty();
     if (classes.empty()) {
         error = "the plug-in offers no \"Audio Module Class\"";
         return false;

@@ -95,29 +95,28 @@ void writeJson(const RenderOptions& o, const std::vector<FileResult>& files, std
 int runRenderBatch(const RenderOptions& o, std::ostream& out, std::ostream& err)
 {
     const char* cmd = "render";
-    if (o.inputs.empty()) return reportError(err, cmd, "--output-dir needs at least one input file");
-    if (!o.stateOut.empty()) return reportError(err, cmd, "--state-out saves one state; it cannot go with --output-dir");
-    if (std::string why = checkRenderOptions(o); !why.empty()) return reportError(err, cmd, why);
+    if (o.inputs.empty()) return reportUsageError(err, cmd, "--output-dir needs at least one input file");
+    if (!o.stateOut.empty())
+        return reportUsageError(err, cmd, "--state-out saves one state; it cannot go with --output-dir");
     std::error_code ec;
     if (!std::filesystem::is_directory(o.outputDir, ec))
         return reportError(err, cmd, "--output-dir " + o.outputDir + " is not a folder");
 
     std::vector<FileResult> files;
     for (const std::string& input : o.inputs) files.push_back({input, outputName(o, input), false, {}, {}});
-    if (std::string why = sameOutputs(files); !why.empty()) return reportError(err, cmd, why);
+    if (std::string why = sameOutputs(files); !why.empty()) return reportUsageError(err, cmd, why);
 
     std::shared_ptr<LoadedModule> module;
     std::string error;
     if (!openModule(o.bundle, module, error)) return reportError(err, cmd, error);
     PluginClass chosen;
-    if (!chooseAudioClass(module->factory(), o.className, chosen, error)) return reportError(err, cmd, error);
+    if (int code = chooseClassOrReport(*module, o.className, cmd, err, chosen); code != 0) return code;
 
     std::int64_t allFrames = 0;
     for (const FileResult& f : files) allFrames += std::max<std::int64_t>(audioFileFrames(f.input), 0);
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const int jobs = static_cast<int>(std::min<std::size_t>(files.size(), o.jobs > 0 ? o.jobs : cores));
 
-    catchInterrupts();
     std::atomic<std::size_t> next{0}, done{0}, failedCount{0};
     std::atomic<std::int64_t> frames{0};
     std::atomic<int> running{jobs};
@@ -156,7 +155,7 @@ int runRenderBatch(const RenderOptions& o, std::ostream& out, std::ostream& err)
         writeJson(o, files, failures, out);
     } else {
         for (const FileResult& f : files)
-            if (!f.error.empty()) err << "qvhost render: error: " << f.input << ": " << f.error << "\n";
+            if (!f.error.empty()) reportError(err, cmd, f.input + ": " + f.error);
         if (!o.quiet || failures > 0) {
             out << "rendered " << files.size() - failures << " of " << files.size() << " files into " << o.outputDir;
             if (failures > 0) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "host/audio_file.h"
 #include "host/audio_format.h"
@@ -17,6 +18,10 @@ namespace qvhost {
 namespace {
 
 constexpr int kMaxBlock = 1 << 20;
+// A plug-in's saved state is bytes or kilobytes; anything larger is no state file.
+constexpr std::size_t kMaxStateBytes = 1 << 20;
+// Samples of all the file's channels read at once, whatever the block size.
+constexpr std::int64_t kReadSamples = 1 << 16;
 // --tail auto: a reported tail is used up to this, and without one the output
 // is followed until it has stayed below -120 dBFS for kQuietSeconds.
 constexpr double kMaxTailSeconds = 30.0;
@@ -35,6 +40,7 @@ struct RenderJob {
     OutputFile audioOut;
     AudioWriter writer;
     std::int64_t rendered = 0;
+    std::int64_t inputRead = 0;  // frames the input file did hold
     std::int64_t tailFrames = 0;
     OutputFile stateOut;
 };
@@ -75,7 +81,9 @@ std::string readInputs(const RenderOptions& o, RenderJob& job)
         if (!job.automation.error.empty()) return job.automation.error;
     }
     std::string error;
-    if (!o.stateIn.empty() && !readWholeFile(o.stateIn, job.stateBytes, error)) return error;
+    if (!o.stateIn.empty() && !readSmallFile(o.stateIn, kMaxStateBytes, job.stateBytes, error))
+        return "--state-in " + error +
+               (error.find("more than") != std::string::npos ? "; a state file is far smaller" : "");
     return {};
 }
 
@@ -103,9 +111,15 @@ std::string openMatchingPlugin(const RenderOptions& o, const std::shared_ptr<Loa
     if (std::string why = matchChannels(o, job.reader.channels(), job.plugin.session.inputChannels()); !why.empty())
         return why;
     PluginSession& session = job.plugin.session;
-    if (!o.stateIn.empty() &&
-        !session.loadState(std::vector<unsigned char>(job.stateBytes.begin(), job.stateBytes.end())))
-        return "--state-in " + o.stateIn + ": " + session.error();
+    if (o.stateIn.empty()) return {};
+    // The plug-in's own state tells what a state file for it holds.
+    const auto own = session.saveState();
+    if (!session.loadState(std::vector<unsigned char>(job.stateBytes.begin(), job.stateBytes.end()))) {
+        std::string why = "--state-in " + o.stateIn + ": " + session.error() + " (the file holds " +
+                          std::to_string(job.stateBytes.size()) + " bytes";
+        if (own) why += "; a state saved by this plug-in holds " + std::to_string(own->size());
+        return why + ")";
+    }
     return {};
 }
 
@@ -117,53 +131,6 @@ std::string scheduleParameters(const RenderOptions& o, RenderJob& job)
     return scheduleAutomation(job.automation, o.automation, job.plugin.parameters, job.plugin.session.controller(),
                               job.reader.sampleRate(), job.schedule);
 }
-
-std::string prepareOutput(const RenderOptions& o, RenderJob& job)
-{
-    PluginSession& session = job.plugin.session;
-    std::string error;
-    if (!chooseAudioFormat(o.output, o.format, o.bits, job.format, error)) return error;
-    if (!session.prepare(job.reader.sampleRate(), o.block, Steinberg_Vst_kOffline)) return session.error();
-    if (!job.audioOut.create(o.output)) return job.audioOut.error();
-    if (!job.writer.open(job.audioOut, session.outputChannels(), job.reader.sampleRate(), job.format.code))
-        return job.writer.error();
-    return {};
-}
-
-// Per-channel buffers for one chunk of interleaved frames.
-struct ChunkBuffers {
-    std::vector<float> interleavedIn;
-    std::vector<float> interleavedOut;
-    std::vector<std::vector<float>> in;
-    std::vector<std::vector<float>> out;
-    std::vector<float*> inPointers;
-    std::vector<float*> outPointers;
-
-    ChunkBuffers(std::size_t frames, std::size_t fileChannels, std::size_t inChannels, std::size_t outChannels)
-        : interleavedIn(frames * fileChannels),
-          interleavedOut(frames * outChannels),
-          in(inChannels, std::vector<float>(frames)),
-          out(outChannels, std::vector<float>(frames))
-    {
-        for (auto& c : in) inPointers.push_back(c.data());
-        for (auto& c : out) outPointers.push_back(c.data());
-    }
-
-    // Input channel c from file channel `from`, or from c itself when `from` is negative.
-    void deinterleave(std::size_t count, std::size_t stride, int from)
-    {
-        for (std::size_t c = 0; c < in.size(); ++c) {
-            const std::size_t source = from >= 0 ? static_cast<std::size_t>(from) : c;
-            for (std::size_t i = 0; i < count; ++i) in[c][i] = interleavedIn[i * stride + source];
-        }
-    }
-
-    void interleave(std::size_t count)
-    {
-        for (std::size_t c = 0; c < out.size(); ++c)
-            for (std::size_t i = 0; i < count; ++i) interleavedOut[i * out.size() + c] = out[c][i];
-    }
-};
 
 // How far past the input's end to render.
 struct TailPlan {
@@ -192,6 +159,96 @@ TailPlan planTail(const RenderOptions& o, RenderJob& job)
     plan.most = cap;
     plan.untilQuiet = true;
     return plan;
+}
+
+std::string prepareOutput(const RenderOptions& o, RenderJob& job)
+{
+    PluginSession& session = job.plugin.session;
+    std::string error;
+    if (!chooseAudioFormat(o.output, o.format, o.bits, job.format, error)) return error;
+    if (!session.prepare(job.reader.sampleRate(), o.block, Steinberg_Vst_kOffline)) return session.error();
+    if (!job.audioOut.create(o.output)) return job.audioOut.error();
+    // Both outputs exist before the render, so neither can fail after hours of it.
+    if (!o.stateOut.empty() && !job.stateOut.create(o.stateOut, "--state-out")) return job.stateOut.error();
+    const std::int64_t expected = job.reader.frames() + planTail(o, job).most;
+    if (!job.writer.open(job.audioOut, session.outputChannels(), job.reader.sampleRate(), expected, job.format.code))
+        return job.writer.error();
+    return {};
+}
+
+// Per-channel buffers for one chunk, grown only as far as the file fills
+// them, and a bounded buffer for the interleaved frames of one read.
+struct ChunkBuffers {
+    std::vector<float> interleavedIn;
+    std::vector<float> interleavedOut;
+    std::vector<std::vector<float>> in;
+    std::vector<std::vector<float>> out;
+    std::vector<float*> inPointers;
+    std::vector<float*> outPointers;
+
+    ChunkBuffers(std::size_t inChannels, std::size_t outChannels)
+        : in(inChannels), out(outChannels), inPointers(inChannels), outPointers(outChannels)
+    {
+    }
+
+    void grow(std::size_t frames)
+    {
+        if (!out.empty() && out[0].size() >= frames && (in.empty() || in[0].size() >= frames)) return;
+        for (std::size_t c = 0; c < in.size(); ++c) in[c].resize(frames), inPointers[c] = in[c].data();
+        for (std::size_t c = 0; c < out.size(); ++c) out[c].resize(frames), outPointers[c] = out[c].data();
+    }
+
+    // `count` frames of interleavedIn to input channel c at `at`, from file
+    // channel `from`, or from c itself when `from` is negative.
+    void deinterleave(std::size_t at, std::size_t count, std::size_t stride, int from)
+    {
+        for (std::size_t c = 0; c < in.size(); ++c) {
+            const std::size_t source = from >= 0 ? static_cast<std::size_t>(from) : c;
+            for (std::size_t i = 0; i < count; ++i) in[c][at + i] = interleavedIn[i * stride + source];
+        }
+    }
+
+    // Silence in every input channel from `at` to `end`.
+    void silence(std::size_t at, std::size_t end)
+    {
+        grow(end);
+        for (auto& c : in) std::fill(c.begin() + static_cast<std::ptrdiff_t>(at), c.begin() + static_cast<std::ptrdiff_t>(end), 0.0f);
+    }
+
+    void interleave(std::size_t count)
+    {
+        interleavedOut.resize(std::max(interleavedOut.size(), count * out.size()));
+        for (std::size_t c = 0; c < out.size(); ++c)
+            for (std::size_t i = 0; i < count; ++i) interleavedOut[i * out.size() + c] = out[c][i];
+    }
+};
+
+// Up to `chunk` frames into the input channels, read a bounded number of
+// samples at a time; the count, 0 at the end, -1 on a read error.
+std::int64_t readChunk(AudioReader& reader, ChunkBuffers& buffers, std::int64_t chunk, int from)
+{
+    const auto stride = static_cast<std::size_t>(reader.channels());
+    const std::int64_t piece = std::max<std::int64_t>(1, kReadSamples / reader.channels());
+    std::int64_t filled = 0;
+    while (filled < chunk) {
+        const std::int64_t want = std::min(piece, chunk - filled);
+        buffers.interleavedIn.resize(std::max(buffers.interleavedIn.size(), static_cast<std::size_t>(want) * stride));
+        const std::int64_t n = reader.read(buffers.interleavedIn.data(), want);
+        if (n < 0) return -1;
+        if (n == 0) break;
+        buffers.grow(static_cast<std::size_t>(filled + n));
+        buffers.deinterleave(static_cast<std::size_t>(filled), static_cast<std::size_t>(n), stride, from);
+        filled += n;
+    }
+    return filled;
+}
+
+std::string stopMessage()
+{
+    const int signal = interruptSignal();
+    const char* name = signal > 0 ? strsignal(signal) : nullptr;
+    return std::string("stopped by signal ") + std::to_string(signal) + (name ? std::string(" (") + name + ")" : "") +
+           "; no output written";
 }
 
 // Counts the quiet frames in a row after the input's end; the render ends
@@ -233,13 +290,11 @@ std::string renderAll(const RenderOptions& o, RenderJob& job, std::atomic<std::i
     const auto outChannels = static_cast<std::size_t>(session.outputChannels());
     // Whole blocks per chunk, so blocks start at multiples of the block size.
     const std::int64_t chunk = static_cast<std::int64_t>(o.block) * std::max(1, 65536 / o.block);
-    ChunkBuffers buffers(static_cast<std::size_t>(chunk), static_cast<std::size_t>(fileChannels),
-                         static_cast<std::size_t>(session.inputChannels()), outChannels);
+    ChunkBuffers buffers(static_cast<std::size_t>(session.inputChannels()), outChannels);
     const int from = o.channel != 0 ? o.channel - 1 : fileChannels == 1 ? 0 : -1;
     const TailPlan tail = planTail(o, job);
     QuietTail quiet(outChannels, static_cast<std::int64_t>(kQuietSeconds * job.reader.sampleRate()));
 
-    catchInterrupts();
     BlockRenderer renderer(session, o.block, &job.schedule);
     ProgressBar progress(bar ? job.reader.frames() + (tail.untilQuiet ? 0 : tail.most) : 0, job.reader.sampleRate());
     bool inputLeft = true;
@@ -247,17 +302,16 @@ std::string renderAll(const RenderOptions& o, RenderJob& job, std::atomic<std::i
     for (;;) {
         std::int64_t n = 0;
         if (inputLeft) {
-            n = job.reader.read(buffers.interleavedIn.data(), chunk);
+            n = readChunk(job.reader, buffers, chunk, from);
             if (n < 0) return job.reader.error();
             inputLeft = n == chunk;
+            job.inputRead += n;
         }
         // Past the input's end the plug-in hears silence, in the same chunk.
         const std::int64_t silence = inputLeft ? 0 : std::min(chunk - n, tail.most - silenceFed);
-        std::fill(buffers.interleavedIn.begin() + n * fileChannels,
-                  buffers.interleavedIn.begin() + (n + silence) * fileChannels, 0.0f);
         const std::int64_t count = n + silence;
         if (count == 0) break;
-        buffers.deinterleave(static_cast<std::size_t>(count), static_cast<std::size_t>(fileChannels), from);
+        buffers.silence(static_cast<std::size_t>(n), static_cast<std::size_t>(count));
         renderer.render(buffers.inPointers, buffers.outPointers, count);
         buffers.interleave(static_cast<std::size_t>(count));
         const float* frames = buffers.interleavedOut.data();
@@ -270,25 +324,27 @@ std::string renderAll(const RenderOptions& o, RenderJob& job, std::atomic<std::i
         progress.update(renderer.position());
         if (interrupted()) {
             progress.finish();
-            return "interrupted; no output written";
+            return stopMessage();
         }
         if (quiet.done()) break;
     }
     progress.finish();
-    job.tailFrames = job.rendered - std::min(job.rendered, job.reader.frames());
+    job.tailFrames = job.rendered - job.inputRead;
     if (!job.writer.close()) return job.writer.error();
     return {};
 }
 
-// The state file, then both files moved into place.
+// The state file, then both files finished, and only then moved into place:
+// a failure up to the renames leaves every older output as it was.
 std::string commitOutputs(const RenderOptions& o, RenderJob& job)
 {
     if (!o.stateOut.empty()) {
         const auto state = job.plugin.session.saveState();
         if (!state) return "the plug-in gives no state for --state-out";
-        if (!job.stateOut.create(o.stateOut) || !job.stateOut.write(state->data(), state->size()))
-            return job.stateOut.error();
+        if (!job.stateOut.write(state->data(), state->size()) || !job.stateOut.finish()) return job.stateOut.error();
     }
+    if (!job.audioOut.finish()) return job.audioOut.error();
+    if (interrupted()) return stopMessage();
     if (!job.audioOut.commit()) return job.audioOut.error();
     if (!o.stateOut.empty() && !job.stateOut.commit()) return job.stateOut.error();
     return {};
@@ -298,9 +354,27 @@ void noteLatePoints(const RenderOptions& o, RenderJob& job, std::ostream& err)
 {
     const std::size_t late = job.schedule.countFrom(job.rendered);
     if (late == 0 || o.quiet || o.json) return;
-    err << "qvhost render: note: " << late << " automation point" << (late == 1 ? " lies" : "s lie")
-        << " at or after the end of the " << (job.tailFrames > 0 ? "render" : "input") << " and "
-        << (late == 1 ? "is" : "are") << " not used\n";
+    reportNote(err, "render",
+               std::to_string(late) + " automation point" + (late == 1 ? " lies" : "s lie") +
+                   " at or after the end of the " + (job.tailFrames > 0 ? "render" : "input") + " and " +
+                   (late == 1 ? "is" : "are") + " not used");
+}
+
+// What the input's header promised and the file did not hold.
+void noteShortInput(const RenderOptions& o, const RenderJob& job, std::ostream& err)
+{
+    if (o.quiet || o.json) return;
+    const std::int64_t read = job.inputRead;
+    if (read != job.reader.frames())
+        reportNote(err, "render",
+                   o.input + ": its header gives " + std::to_string(job.reader.frames()) +
+                       " frames, but the file holds " + std::to_string(read) + "; rendered those");
+    else if (job.reader.headerMismatch())
+        reportNote(err, "render",
+                   o.input +
+                       ": its header gives sizes the file does not hold (cut short, or a wrong header); "
+                       "rendered the " +
+                       std::to_string(read) + " frames it holds");
 }
 
 }  // namespace
@@ -308,7 +382,7 @@ void noteLatePoints(const RenderOptions& o, RenderJob& job, std::ostream& err)
 std::string checkRenderOptions(const RenderOptions& o)
 {
     if (o.block < 1 || o.block > kMaxBlock)
-        return "--block " + std::to_string(o.block) + " must lie between 1 and " + std::to_string(kMaxBlock);
+        return "--block " + std::to_string(o.block) + ": expected a whole number from 1 to " + std::to_string(kMaxBlock);
     double seconds = 0;
     if (!tailSeconds(o.tail, seconds)) return "--tail " + o.tail + ": expected seconds (0 to 3600) or auto";
     return {};
@@ -328,13 +402,14 @@ std::string renderFile(const RenderOptions& o, const std::shared_ptr<LoadedModul
     if (why.empty()) why = commitOutputs(o, job);
     if (!why.empty()) return why;
     noteLatePoints(o, job, err);
+    noteShortInput(o, job, err);
     summary.className = job.plugin.pluginClass.name;
     summary.format = job.format.name;
     summary.sampleRate = job.reader.sampleRate();
     summary.fileChannels = job.reader.channels();
     summary.pluginInputs = job.plugin.session.inputChannels();
     summary.outputChannels = job.plugin.session.outputChannels();
-    summary.inputFrames = job.reader.frames();
+    summary.inputFrames = job.inputRead;
     summary.tailFrames = job.tailFrames;
     summary.frames = job.rendered;
     return {};

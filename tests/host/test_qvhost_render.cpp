@@ -204,7 +204,7 @@ TEST(QvhostRender, FailuresSayWhyWriteNothingAndLeaveTheInputAlone)
          "cannot open automation file"},
         {"state the plug-in refuses", renderArgs(mono, out, {"--state-in", badState}),
          "the processor refuses the state"},
-        {"block size 0", renderArgs(mono, out, {"--block", "0"}), "--block 0 must lie between 1 and"},
+        {"block size 0", renderArgs(mono, out, {"--block", "0"}), "--block: expected a whole number from 1 to 1048576"},
         {"missing bundle", {"render", folder.path("none.vst3"), mono, out}, "is not a folder"},
     };
     for (const auto& row : rows) {
