@@ -63,7 +63,7 @@ bool scheduleSettings(const std::vector<std::string>& settings, OpenPlugin& plug
                     " (known: " + parameterNames(plugin.parameters) + ")";
             return false;
         }
-        Conversion c = settingToNormalized(controller, *parameter, text);
+        Conversion c = settingToNormalized(controller, *parameter, text, quotedValue(text));
         if (!c.error.empty()) {
             error = shown + ": " + c.error;
             return false;

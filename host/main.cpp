@@ -100,9 +100,12 @@ Command addRender(CLI::App& app, qvhost::RenderOptions& render)
     command->add_flag("--json", render.json, "print a JSON summary");
     return {command, [&render] {
                 if (render.outputDir.empty()) {
+                    if (render.inputs.size() == 1)
+                        return qvhost::reportUsageError(std::cerr, "render",
+                                                        "OUT is required (or --output-dir DIR for the outputs)");
                     if (render.inputs.size() != 2)
                         return qvhost::reportUsageError(std::cerr, "render",
-                                                        "expected IN OUT (or IN... with --output-dir DIR)");
+                                                        "expected IN OUT; give --output-dir DIR to render several files");
                     render.input = render.inputs[0];
                     render.output = render.inputs[1];
                     render.inputs.clear();

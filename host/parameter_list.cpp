@@ -113,7 +113,7 @@ std::vector<std::string> stepTexts(Steinberg_Vst_IEditController* controller, co
 }
 
 Conversion settingToNormalized(Steinberg_Vst_IEditController* controller, const ParameterDescription& parameter,
-                               const std::string& text)
+                               const std::string& text, const std::string& shown)
 {
     if (const std::optional<double> plain = parseNumber(text)) return plainToNormalized(controller, parameter, *plain);
     // Controllers may read any text as some number (garbage as 0): only the
@@ -125,7 +125,7 @@ Conversion settingToNormalized(Steinberg_Vst_IEditController* controller, const 
             c.normalized = static_cast<double>(k) / parameter.stepCount;
             return c;
         }
-    c.error = "\"" + text + "\" is not a number";
+    c.error = shown + " is not a number";
     if (!texts.empty()) {
         std::string known;
         for (const std::string& t : texts) known += (known.empty() ? "" : ", ") + t;

@@ -115,10 +115,10 @@ std::string openMatchingPlugin(const RenderOptions& o, const std::shared_ptr<Loa
     // The plug-in's own state tells what a state file for it holds.
     const auto own = session.saveState();
     if (!session.loadState(std::vector<unsigned char>(job.stateBytes.begin(), job.stateBytes.end()))) {
-        std::string why = "--state-in " + o.stateIn + ": " + session.error() + " (the file holds " +
+        std::string why = "--state-in " + o.stateIn + ": " + session.error() + "; the file holds " +
                           std::to_string(job.stateBytes.size()) + " bytes";
-        if (own) why += "; a state saved by this plug-in holds " + std::to_string(own->size());
-        return why + ")";
+        if (own) why += ", a state saved by this plug-in " + std::to_string(own->size());
+        return why;
     }
     return {};
 }
