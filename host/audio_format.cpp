@@ -2,8 +2,9 @@
 
 #include <sndfile.h>
 
-#include <cctype>
 #include <filesystem>
+
+#include "host/ascii_case.h"
 
 namespace qvhost {
 
@@ -25,11 +26,6 @@ constexpr Named kNamed[] = {
     {"mp3", SF_FORMAT_MPEG, SF_FORMAT_MPEG_LAYER_III},
 };
 
-std::string lowered(std::string text)
-{
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
 
 bool writable(int code)
 {

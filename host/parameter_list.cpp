@@ -6,21 +6,12 @@
 #include <cstdlib>
 #include <cctype>
 
+#include "host/ascii_case.h"
 #include "host/utf16.h"
 
 namespace qvhost {
 
 namespace {
-bool sameName(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto x = static_cast<unsigned char>(a[i]);
-        const auto y = static_cast<unsigned char>(b[i]);
-        if (std::tolower(x) != std::tolower(y)) return false;
-    }
-    return true;
-}
 
 std::optional<Steinberg_Vst_ParamID> parseId(const std::string& text)
 {
@@ -61,7 +52,7 @@ std::string valueText(Steinberg_Vst_IEditController* controller, Steinberg_Vst_P
 const ParameterDescription* findParameter(const std::vector<ParameterDescription>& parameters, const std::string& name)
 {
     for (const ParameterDescription& p : parameters)
-        if (sameName(p.title, name) || sameName(p.shortTitle, name)) return &p;
+        if (sameIgnoringCase(p.title, name) || sameIgnoringCase(p.shortTitle, name)) return &p;
     if (auto id = parseId(name))
         for (const ParameterDescription& p : parameters)
             if (p.id == *id) return &p;
@@ -121,7 +112,7 @@ Conversion settingToNormalized(Steinberg_Vst_IEditController* controller, const 
     Conversion c;
     const std::vector<std::string> texts = stepTexts(controller, parameter);
     for (std::size_t k = 0; k < texts.size(); ++k)
-        if (sameName(texts[k], text)) {
+        if (sameIgnoringCase(texts[k], text)) {
             c.normalized = static_cast<double>(k) / parameter.stepCount;
             return c;
         }

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "host/ascii_case.h"
 #include "host/result_text.h"
 #include "host/utf16.h"
 
@@ -11,13 +12,6 @@ namespace qvhost {
 namespace {
 
 constexpr const char* kAudioModuleClass = "Audio Module Class";
-
-std::string lowered(const std::string& text)
-{
-    std::string out = text;
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
 
 // "{dbb69834-0703-...}" -> "DBB698340703..."; empty when it is no identifier.
 std::string cidDigits(const std::string& text)

@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -12,6 +11,7 @@
 #include <sstream>
 #include <thread>
 
+#include "host/ascii_case.h"
 #include "host/command_support.h"
 #include "host/interrupt.h"
 #include "host/json_writer.h"
@@ -29,11 +29,6 @@ struct FileResult {
     RenderSummary summary;
 };
 
-std::string lowered(std::string text)
-{
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
 
 // DIR/NAME with the input's extension, or the one --format names.
 std::string outputName(const RenderOptions& o, const std::string& input)

@@ -31,13 +31,6 @@ std::vector<float> noiseToTheEnd(std::size_t samples, std::uint32_t seed = 5)
     return out;
 }
 
-void expectSameBits(const std::vector<float>& expected, const std::vector<float>& actual, const std::string& what)
-{
-    ASSERT_EQ(expected.size(), actual.size()) << what;
-    for (std::size_t i = 0; i < expected.size(); ++i)
-        ASSERT_EQ(std::bit_cast<std::uint32_t>(expected[i]), std::bit_cast<std::uint32_t>(actual[i]))
-            << what << ": sample " << i;
-}
 
 }  // namespace
 
