@@ -77,8 +77,8 @@ Command addRender(CLI::App& app, qvhost::RenderOptions& render)
         ->required();
     command->add_option("--output-dir", render.outputDir,
                         "render every input into this folder, under its own name, several at once");
-    command->add_option("--jobs", render.jobs, "renders at once with --output-dir (default: one per processor)")
-        ->check(wholeNumber(1, 1024));
+    command->add_option("--jobs", render.jobs, "renders at once with --output-dir (default: one per processor, up to 32)")
+        ->check(wholeNumber(1, 32));
     command->add_option("--class", render.className, kClassHelp);
     command->add_option("--set", render.settings,
                         "NAME=VALUE in the parameter's unit or one of its value texts, e.g. Rate=5, Bypass=On")

@@ -109,8 +109,12 @@ int runRenderBatch(const RenderOptions& o, std::ostream& out, std::ostream& err)
 
     std::int64_t allFrames = 0;
     for (const FileResult& f : files) allFrames += std::max<std::int64_t>(audioFileFrames(f.input), 0);
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const int jobs = static_cast<int>(std::min<std::size_t>(files.size(), o.jobs > 0 ? o.jobs : cores));
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const int wanted = o.jobs > 0 ? o.jobs : std::min(cores, kMaxRenderJobs);
+    if (wanted > kMaxRenderJobs)
+        return reportUsageError(err, cmd, "--jobs " + std::to_string(wanted) + ": at most " +
+                                              std::to_string(kMaxRenderJobs) + " renders at once");
+    const int jobs = static_cast<int>(std::min<std::size_t>(files.size(), static_cast<std::size_t>(wanted)));
 
     std::atomic<std::size_t> next{0}, done{0}, failedCount{0};
     std::atomic<std::int64_t> frames{0};

@@ -9,6 +9,9 @@
 
 namespace qvhost {
 
+// Renders at once at most (each holds one output file open).
+inline constexpr int kMaxRenderJobs = 32;
+
 int runRenderBatch(const RenderOptions& options, std::ostream& out, std::ostream& err);
 
 }  // namespace qvhost
