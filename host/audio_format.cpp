@@ -18,14 +18,22 @@ struct Named {
 
 // Our names for the common types; the rest come from libsndfile's own list.
 constexpr Named kNamed[] = {
-    {"wav", SF_FORMAT_WAV, 0},    {"wave", SF_FORMAT_WAV, 0},   {"aiff", SF_FORMAT_AIFF, 0},
-    {"aif", SF_FORMAT_AIFF, 0},   {"aifc", SF_FORMAT_AIFF, 0},  {"flac", SF_FORMAT_FLAC, 0},
-    {"caf", SF_FORMAT_CAF, 0},    {"w64", SF_FORMAT_W64, 0},    {"rf64", SF_FORMAT_RF64, 0},
-    {"au", SF_FORMAT_AU, 0},      {"snd", SF_FORMAT_AU, 0},     {"ogg", SF_FORMAT_OGG, SF_FORMAT_VORBIS},
-    {"oga", SF_FORMAT_OGG, SF_FORMAT_VORBIS}, {"opus", SF_FORMAT_OGG, SF_FORMAT_OPUS},
+    {"wav", SF_FORMAT_WAV, 0},
+    {"wave", SF_FORMAT_WAV, 0},
+    {"aiff", SF_FORMAT_AIFF, 0},
+    {"aif", SF_FORMAT_AIFF, 0},
+    {"aifc", SF_FORMAT_AIFF, 0},
+    {"flac", SF_FORMAT_FLAC, 0},
+    {"caf", SF_FORMAT_CAF, 0},
+    {"w64", SF_FORMAT_W64, 0},
+    {"rf64", SF_FORMAT_RF64, 0},
+    {"au", SF_FORMAT_AU, 0},
+    {"snd", SF_FORMAT_AU, 0},
+    {"ogg", SF_FORMAT_OGG, SF_FORMAT_VORBIS},
+    {"oga", SF_FORMAT_OGG, SF_FORMAT_VORBIS},
+    {"opus", SF_FORMAT_OGG, SF_FORMAT_OPUS},
     {"mp3", SF_FORMAT_MPEG, SF_FORMAT_MPEG_LAYER_III},
 };
-
 
 bool writable(int code)
 {
@@ -75,17 +83,27 @@ int subtypeOf(const std::string& bits, int major)
 const char* subtypeName(int subtype)
 {
     switch (subtype) {
-    case SF_FORMAT_PCM_S8:
-    case SF_FORMAT_PCM_U8: return "8-bit";
-    case SF_FORMAT_PCM_16: return "16-bit";
-    case SF_FORMAT_PCM_24: return "24-bit";
-    case SF_FORMAT_PCM_32: return "32-bit";
-    case SF_FORMAT_FLOAT: return "32-bit float";
-    case SF_FORMAT_DOUBLE: return "64-bit float";
-    case SF_FORMAT_VORBIS: return "Vorbis";
-    case SF_FORMAT_OPUS: return "Opus";
-    case SF_FORMAT_MPEG_LAYER_III: return "MPEG layer III";
-    default: return "codec";
+        case SF_FORMAT_PCM_S8:
+        case SF_FORMAT_PCM_U8:
+            return "8-bit";
+        case SF_FORMAT_PCM_16:
+            return "16-bit";
+        case SF_FORMAT_PCM_24:
+            return "24-bit";
+        case SF_FORMAT_PCM_32:
+            return "32-bit";
+        case SF_FORMAT_FLOAT:
+            return "32-bit float";
+        case SF_FORMAT_DOUBLE:
+            return "64-bit float";
+        case SF_FORMAT_VORBIS:
+            return "Vorbis";
+        case SF_FORMAT_OPUS:
+            return "Opus";
+        case SF_FORMAT_MPEG_LAYER_III:
+            return "MPEG layer III";
+        default:
+            return "codec";
     }
 }
 

@@ -70,7 +70,8 @@ int runCheck(const CheckOptions& o, std::ostream& out, std::ostream& err)
         writeJson(o, plugin, reports, ok, out);
     } else {
         out << countOf(reports, CheckResult::pass) << " of " << reports.size() << " checks passed";
-        if (!warnedNames.empty()) out << "; warnings" << (o.strict ? " (failing under --strict)" : "") << ": " << warnedNames;
+        if (!warnedNames.empty())
+            out << "; warnings" << (o.strict ? " (failing under --strict)" : "") << ": " << warnedNames;
         if (!failedNames.empty()) out << "; failed: " << failedNames;
         out << "\n";
     }

@@ -26,7 +26,7 @@ std::vector<std::string> parameterFlags(Steinberg_int32 flags)
 {
     std::vector<std::string> out;
     const std::pair<Steinberg_int32, const char*> names[] = {
-        {Steinberg_Vst_kCanAutomate, "automatable"}, {Steinberg_Vst_kIsReadOnly, "read-only"},
+        {Steinberg_Vst_kCanAutomate, "automatable"},  {Steinberg_Vst_kIsReadOnly, "read-only"},
         {Steinberg_Vst_kIsWrapAround, "wrap-around"}, {Steinberg_Vst_kIsList, "list"},
         {Steinberg_Vst_kIsHidden, "hidden"},          {Steinberg_Vst_kIsProgramChange, "program change"},
         {Steinberg_Vst_kIsBypass, "bypass"}};
@@ -58,8 +58,8 @@ std::vector<ClassEntry> listClasses(Steinberg_IPluginFactory3* f)
     for (std::size_t i = 0; i < classes.size(); ++i) {
         const auto index = static_cast<Steinberg_int32>(i);
         classes[i].known = f->lpVtbl->getClassInfo(f, index, &classes[i].info) == Steinberg_kResultOk;
-        classes[i].hasInfo2 =
-            classes[i].known && hasInfo2 && f->lpVtbl->getClassInfo2(f, index, &classes[i].info2) == Steinberg_kResultOk;
+        classes[i].hasInfo2 = classes[i].known && hasInfo2 &&
+                              f->lpVtbl->getClassInfo2(f, index, &classes[i].info2) == Steinberg_kResultOk;
     }
     return classes;
 }
@@ -109,9 +109,9 @@ PluginEntry describe(const std::shared_ptr<LoadedModule>& module, const PluginCl
             for (Steinberg_int32 i = 0; i < count; ++i) {
                 BusEntry bus{media, direction};
                 if (c->lpVtbl->getBusInfo(c, media, direction, i, &bus.info) != Steinberg_kResultOk) continue;
-                bus.hasArrangement = media == Steinberg_Vst_kAudio &&
-                                     p->lpVtbl->getBusArrangement(p, direction, i, &bus.arrangement) ==
-                                         Steinberg_kResultOk;
+                bus.hasArrangement =
+                    media == Steinberg_Vst_kAudio &&
+                    p->lpVtbl->getBusArrangement(p, direction, i, &bus.arrangement) == Steinberg_kResultOk;
                 e.buses.push_back(bus);
             }
         }

@@ -51,9 +51,9 @@ int runRender(const RenderOptions& o, std::ostream& out, std::ostream& err)
         writeJsonSummary(o, summary, out);
     } else if (!o.quiet) {
         char line[200];
-        std::snprintf(line, sizeof line, "rendered %.2f s (%lld samples at %d Hz", 
-                      static_cast<double>(summary.frames) / summary.sampleRate,
-                      static_cast<long long>(summary.frames), summary.sampleRate);
+        std::snprintf(line, sizeof line, "rendered %.2f s (%lld samples at %d Hz",
+                      static_cast<double>(summary.frames) / summary.sampleRate, static_cast<long long>(summary.frames),
+                      summary.sampleRate);
         out << line;
         if (summary.tailFrames > 0) out << ", " << summary.tailFrames << " of them past the input's end";
         out << ") to " << o.output << " (" << summary.format << ")\n";

@@ -22,10 +22,10 @@ struct RenderOptions {
     std::string output;
     std::vector<std::string> inputs;  // with --output-dir: every input
     std::string outputDir;
-    int jobs = 0;                     // renders at once with --output-dir; 0: one per processor
-    std::string tail;                 // --tail SECONDS or "auto"; empty: none
-    std::string format;               // --format: the output's type, else from its extension
-    std::string bits;                 // --bits 8|16|24|32|float
+    int jobs = 0;                       // renders at once with --output-dir; 0: one per processor
+    std::string tail;                   // --tail SECONDS or "auto"; empty: none
+    std::string format;                 // --format: the output's type, else from its extension
+    std::string bits;                   // --bits 8|16|24|32|float
     std::vector<std::string> settings;  // NAME=VALUE, plain units
     std::string automation;             // automation file, or empty
     int block = 1024;

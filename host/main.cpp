@@ -54,8 +54,9 @@ CLI::Validator decimalNumber()
 // One subcommand: its options filled in by the parser, then run.
 using Command = std::pair<CLI::App*, std::function<int()>>;
 
-constexpr const char* kClassHelp = "the audio class to use, by name or class identifier (needed when the module "
-                                   "offers several)";
+constexpr const char* kClassHelp =
+    "the audio class to use, by name or class identifier (needed when the module "
+    "offers several)";
 
 Command addInfo(CLI::App& app, qvhost::InfoOptions& info)
 {
@@ -71,17 +72,20 @@ Command addRender(CLI::App& app, qvhost::RenderOptions& render)
 {
     CLI::App* command = app.add_subcommand("render", "render an audio file through the plug-in, or many into a folder");
     command->add_option("BUNDLE", render.bundle, "the .vst3 bundle folder")->required();
-    command->add_option("FILES", render.inputs,
-                        "IN OUT: input audio file (any type libsndfile reads) and output file, whose extension "
-                        "(wav, flac, aiff, ogg, ...) sets its type; with --output-dir: the input files")
+    command
+        ->add_option("FILES", render.inputs,
+                     "IN OUT: input audio file (any type libsndfile reads) and output file, whose extension "
+                     "(wav, flac, aiff, ogg, ...) sets its type; with --output-dir: the input files")
         ->required();
     command->add_option("--output-dir", render.outputDir,
                         "render every input into this folder, under its own name, several at once");
-    command->add_option("--jobs", render.jobs, "renders at once with --output-dir (default: one per processor, up to 32)")
+    command
+        ->add_option("--jobs", render.jobs, "renders at once with --output-dir (default: one per processor, up to 32)")
         ->check(wholeNumber(1, 32));
     command->add_option("--class", render.className, kClassHelp);
-    command->add_option("--set", render.settings,
-                        "NAME=VALUE in the parameter's unit or one of its value texts, e.g. Rate=5, Bypass=On")
+    command
+        ->add_option("--set", render.settings,
+                     "NAME=VALUE in the parameter's unit or one of its value texts, e.g. Rate=5, Bypass=On")
         ->take_all();
     command->add_option("--automation", render.automation,
                         "automation file: lines of TIME PARAMETER VALUE (see README)");
@@ -104,8 +108,8 @@ Command addRender(CLI::App& app, qvhost::RenderOptions& render)
                         return qvhost::reportUsageError(std::cerr, "render",
                                                         "OUT is required (or --output-dir DIR for the outputs)");
                     if (render.inputs.size() != 2)
-                        return qvhost::reportUsageError(std::cerr, "render",
-                                                        "expected IN OUT; give --output-dir DIR to render several files");
+                        return qvhost::reportUsageError(
+                            std::cerr, "render", "expected IN OUT; give --output-dir DIR to render several files");
                     render.input = render.inputs[0];
                     render.output = render.inputs[1];
                     render.inputs.clear();
@@ -132,7 +136,8 @@ Command addCheck(CLI::App& app, qvhost::CheckOptions& check, bool& noFork)
     command->add_option("--only", check.only, "run only these checks (repeatable)");
     command->add_flag("--strict", check.strict, "fail on warnings (recommended checks that fail) too");
     command->add_flag("--json", check.json, "print JSON: each check's name, result, level and message");
-    command->add_flag("--list", check.list, "list the checks, whether each is required or recommended, and what it tests");
+    command->add_flag("--list", check.list,
+                      "list the checks, whether each is required or recommended, and what it tests");
     command->add_flag("--no-fork", noFork, "run the checks in this process (for debuggers)");
     return {command, [&check, &noFork] {
                 if (check.bundle.empty() && !check.list)

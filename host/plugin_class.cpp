@@ -76,8 +76,8 @@ bool chooseAudioClass(Steinberg_IPluginFactory3* factory, const std::string& sel
             chosen = c;
             return true;
         }
-    error = "--class " + selector + ": no audio class of this name or identifier; the module offers " +
-            classList(classes);
+    error =
+        "--class " + selector + ": no audio class of this name or identifier; the module offers " + classList(classes);
     return false;
 }
 

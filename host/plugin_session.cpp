@@ -37,7 +37,8 @@ bool PluginSession::create(const PluginClass& plugin)
     className_ = plugin.name;
 
     void* obj = nullptr;
-    Steinberg_tresult r = factory->lpVtbl->createInstance(factory, plugin.cid.bytes, Steinberg_Vst_IComponent_iid.bytes, &obj);
+    Steinberg_tresult r =
+        factory->lpVtbl->createInstance(factory, plugin.cid.bytes, Steinberg_Vst_IComponent_iid.bytes, &obj);
     if (r != Steinberg_kResultOk || obj == nullptr)
         return fail("cannot create the processor " + tuidText(plugin.cid.bytes) + ": " + resultText(r));
     component_ = static_cast<Steinberg_Vst_IComponent*>(obj);

@@ -29,7 +29,6 @@ struct FileResult {
     RenderSummary summary;
 };
 
-
 // DIR/NAME with the input's extension, or the one --format names.
 std::string outputName(const RenderOptions& o, const std::string& input)
 {
@@ -60,8 +59,7 @@ void drawProgress(std::size_t total, std::size_t done, std::size_t failedCount, 
     std::fflush(stderr);
 }
 
-void writeJson(const RenderOptions& o, const std::vector<FileResult>& files, std::size_t failedCount,
-               std::ostream& out)
+void writeJson(const RenderOptions& o, const std::vector<FileResult>& files, std::size_t failedCount, std::ostream& out)
 {
     JsonWriter json(out);
     json.beginObject()
@@ -112,8 +110,9 @@ int runRenderBatch(const RenderOptions& o, std::ostream& out, std::ostream& err)
     const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     const int wanted = o.jobs > 0 ? o.jobs : std::min(cores, kMaxRenderJobs);
     if (wanted > kMaxRenderJobs)
-        return reportUsageError(err, cmd, "--jobs " + std::to_string(wanted) + ": at most " +
-                                              std::to_string(kMaxRenderJobs) + " renders at once");
+        return reportUsageError(
+            err, cmd,
+            "--jobs " + std::to_string(wanted) + ": at most " + std::to_string(kMaxRenderJobs) + " renders at once");
     const int jobs = static_cast<int>(std::min<std::size_t>(files.size(), static_cast<std::size_t>(wanted)));
 
     std::atomic<std::size_t> next{0}, done{0}, failedCount{0};

@@ -134,7 +134,7 @@ std::string scheduleParameters(const RenderOptions& o, RenderJob& job)
 
 // How far past the input's end to render.
 struct TailPlan {
-    std::int64_t most = 0;   // frames of silence fed at most
+    std::int64_t most = 0;    // frames of silence fed at most
     bool untilQuiet = false;  // stop once the output has stayed quiet for a while
 };
 
@@ -212,7 +212,8 @@ struct ChunkBuffers {
     void silence(std::size_t at, std::size_t end)
     {
         grow(end);
-        for (auto& c : in) std::fill(c.begin() + static_cast<std::ptrdiff_t>(at), c.begin() + static_cast<std::ptrdiff_t>(end), 0.0f);
+        for (auto& c : in)
+            std::fill(c.begin() + static_cast<std::ptrdiff_t>(at), c.begin() + static_cast<std::ptrdiff_t>(end), 0.0f);
     }
 
     void interleave(std::size_t count)
@@ -382,7 +383,8 @@ void noteShortInput(const RenderOptions& o, const RenderJob& job, std::ostream& 
 std::string checkRenderOptions(const RenderOptions& o)
 {
     if (o.block < 1 || o.block > kMaxBlock)
-        return "--block " + std::to_string(o.block) + ": expected a whole number from 1 to " + std::to_string(kMaxBlock);
+        return "--block " + std::to_string(o.block) + ": expected a whole number from 1 to " +
+               std::to_string(kMaxBlock);
     double seconds = 0;
     if (!tailSeconds(o.tail, seconds)) return "--tail " + o.tail + ": expected seconds (0 to 3600) or auto";
     return {};

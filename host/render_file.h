@@ -15,10 +15,10 @@ namespace qvhost {
 
 struct RenderSummary {
     std::string className;
-    std::string format;       // "wav, 32-bit float"
+    std::string format;  // "wav, 32-bit float"
     int sampleRate = 0;
-    int fileChannels = 0;     // of the input
-    int pluginInputs = 0;     // the plug-in's input channels
+    int fileChannels = 0;  // of the input
+    int pluginInputs = 0;  // the plug-in's input channels
     int outputChannels = 0;
     std::int64_t inputFrames = 0;
     std::int64_t tailFrames = 0;  // written past the input's end

@@ -151,7 +151,8 @@ void addBusChecks(std::vector<Check>& checks)
                       "each bus's arrangement fits its channels and is accepted back; another channel count on the "
                       "main buses is refused, or taken up by arrangement and bus info alike",
                       busArrangements});
-    checks.push_back({"sample-sizes", kRequired, "32-bit samples are supported and unknown sample sizes refused", sampleSizes});
+    checks.push_back(
+        {"sample-sizes", kRequired, "32-bit samples are supported and unknown sample sizes refused", sampleSizes});
 }
 
 }  // namespace qvhost

@@ -17,8 +17,8 @@ enum class CheckLevel { required, recommended };
 
 struct CheckOutcome {
     bool passed = true;
-    std::string reason;   // why it failed
-    bool broke = false;   // crashed or hung: a failure at any level
+    std::string reason;  // why it failed
+    bool broke = false;  // crashed or hung: a failure at any level
 };
 
 inline CheckOutcome passed() { return {}; }

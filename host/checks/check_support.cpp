@@ -66,8 +66,7 @@ std::vector<ParameterDescription> settable(const std::vector<ParameterDescriptio
     return out;
 }
 
-bool sameSetting(Steinberg_Vst_IEditController* controller, const ParameterDescription& parameter, double a,
-                 double b)
+bool sameSetting(Steinberg_Vst_IEditController* controller, const ParameterDescription& parameter, double a, double b)
 {
     if (parameter.stepCount <= 0) return std::fabs(a - b) <= 1e-6;
     const double x = controller->lpVtbl->normalizedParamToPlain(controller, parameter.id, a);
@@ -105,8 +104,8 @@ std::optional<std::vector<unsigned char>> stateWith(const PluginClass& plugin, d
 {
     PluginSession session;
     if (why = openPrepared(session, plugin); !why.empty()) return std::nullopt;
-    AutomationSchedule schedule =
-        pointsForAll(settable(describeParameters(session.controller())), [&](const ParameterDescription&) { return value; });
+    AutomationSchedule schedule = pointsForAll(settable(describeParameters(session.controller())),
+                                               [&](const ParameterDescription&) { return value; });
     renderMono(session, noise(kCheckBlock), kCheckBlock, &schedule);
     auto state = session.saveState();
     if (!state) why = "getState refused";

@@ -40,8 +40,7 @@ std::vector<ParameterDescription> settable(const std::vector<ParameterDescriptio
 
 // True when two normalized values are the same setting: the same step of a
 // stepped parameter (through the controller's own mapping), else within 1e-6.
-bool sameSetting(Steinberg_Vst_IEditController* controller, const ParameterDescription& parameter, double a,
-                 double b);
+bool sameSetting(Steinberg_Vst_IEditController* controller, const ParameterDescription& parameter, double a, double b);
 
 // Points at sample `at` setting every parameter to `value(parameter)`.
 AutomationSchedule pointsForAll(const std::vector<ParameterDescription>& parameters,

@@ -94,12 +94,12 @@ void addLifecycleChecks(std::vector<Check>& checks)
     checks.push_back({"initialize-twice", kRequired,
                       "a second initialize is refused; terminate and initialize again leave a working processor",
                       initializeTwice});
-    checks.push_back(
-        {"terminate-twice", kRequired, "terminate twice in a row is harmless and initialize works afterwards", terminateTwice});
-    checks.push_back({"activate-twice", kRequired, "setActive(true) twice in a row, then audio and one setActive(false), works",
-                      activateTwice});
-    checks.push_back({"deactivate-inactive", kRequired, "setActive(false) without a setActive(true) before it is accepted",
-                      deactivateInactive});
+    checks.push_back({"terminate-twice", kRequired,
+                      "terminate twice in a row is harmless and initialize works afterwards", terminateTwice});
+    checks.push_back({"activate-twice", kRequired,
+                      "setActive(true) twice in a row, then audio and one setActive(false), works", activateTwice});
+    checks.push_back({"deactivate-inactive", kRequired,
+                      "setActive(false) without a setActive(true) before it is accepted", deactivateInactive});
 }
 
 }  // namespace qvhost

@@ -95,8 +95,8 @@ void addParameterChecks(std::vector<Check>& checks)
                       "parameters have distinct ids and titles; normalized and plain values convert back and forth "
                       "(stepped ones to their step)",
                       parameterConversions});
-    checks.push_back(
-        {"value-text", kRecommended, "each parameter's value text reads back to the value it shows, to its last digit", valueText});
+    checks.push_back({"value-text", kRecommended,
+                      "each parameter's value text reads back to the value it shows, to its last digit", valueText});
 }
 
 }  // namespace qvhost

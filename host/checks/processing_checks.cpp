@@ -187,8 +187,8 @@ std::vector<HardRun> renderHardInput(const PluginClass& plugin)
     };
     std::vector<HardRun> out;
     for (const auto& run : runs)
-        out.push_back(
-            {run.name, run.normalInput, renderFresh(plugin, run.input, kCheckRate, run.automation, constantBlocks(64))});
+        out.push_back({run.name, run.normalInput,
+                       renderFresh(plugin, run.input, kCheckRate, run.automation, constantBlocks(64))});
     return out;
 }
 

@@ -68,8 +68,10 @@ CheckOutcome stateRoundTrip(const PluginClass& plugin)
     const auto again = fresh.saveState();
     if (!again) return failed("getState of the fresh instance refused");
     if (*again != *saved)
-        return failed("saved " + hexBytes(*saved) + ", loaded into a fresh instance and saved again after one process "
-                      "call: " + hexBytes(*again));
+        return failed("saved " + hexBytes(*saved) +
+                      ", loaded into a fresh instance and saved again after one process "
+                      "call: " +
+                      hexBytes(*again));
     // The audio thread keeps the loaded state.
     renderMono(fresh, noise(kCheckBlock), kCheckBlock);
     const auto afterAudio = fresh.saveState();

@@ -92,12 +92,12 @@ TEST(QvhostCheck, JsonGivesEachChecksNameLevelResultAndMessage)
     const ToolRun run = runQvhost({"check", stereoBundle(), "--class", kDelayClass, "--json"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out.rfind("{", 0), 0u) << run.out;
-    for (const char* expected : {"\"class\": \"QV Test Stereo Delay\"", "\"result\": \"pass\"", "\"warnings\": 2",
-                                 "\"failed\": 0",
-                                 "\"name\": \"bad-state-refused\",\n      \"level\": \"recommended\",\n      "
-                                 "\"result\": \"warn\",\n      \"message\": \"the processor accepts a state cut to half",
-                                 "\"name\": \"state-roundtrip\",\n      \"level\": \"required\",\n      "
-                                 "\"result\": \"pass\",\n      \"message\": \"\""})
+    for (const char* expected :
+         {"\"class\": \"QV Test Stereo Delay\"", "\"result\": \"pass\"", "\"warnings\": 2", "\"failed\": 0",
+          "\"name\": \"bad-state-refused\",\n      \"level\": \"recommended\",\n      "
+          "\"result\": \"warn\",\n      \"message\": \"the processor accepts a state cut to half",
+          "\"name\": \"state-roundtrip\",\n      \"level\": \"required\",\n      "
+          "\"result\": \"pass\",\n      \"message\": \"\""})
         EXPECT_NE(run.out.find(expected), std::string::npos) << expected << "\nin:\n" << run.out;
     std::size_t names = 0;
     for (std::size_t at = 0; (at = run.out.find("\"name\": ", at)) != std::string::npos; ++at) ++names;
@@ -153,8 +153,8 @@ TEST(QvhostCheck, SeveralAudioClassesNeedClassByNameOrIdentifier)
     EXPECT_NE(unknown.err.find("--class Reverb: no audio class of this name or identifier"), std::string::npos)
         << unknown.err;
     // An identifier in any letter case, with dashes and braces.
-    const ToolRun byCid =
-        runQvhost({"check", stereoBundle(), "--class", "{7b2f3041-5c6d-4e7f-9081-92a31b2c3d4e}", "--only", "bus-counts"});
+    const ToolRun byCid = runQvhost(
+        {"check", stereoBundle(), "--class", "{7b2f3041-5c6d-4e7f-9081-92a31b2c3d4e}", "--only", "bus-counts"});
     EXPECT_EQ(byCid.exitCode, 0) << byCid.err;
     EXPECT_NE(byCid.out.find(": QV Test Stereo Level\n"), std::string::npos) << byCid.out;
 }

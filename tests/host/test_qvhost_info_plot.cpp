@@ -41,7 +41,8 @@ TEST(QvhostInfo, ListsEveryClassAndDescribesEachAudioClassWithFlagsAndSteps)
              "classes: 4\n",
              "  [1] QV Test Stereo Delay Controller\n",
              "  [3] QV Test Stereo Level Controller\n",
-             "plug-in: QV Test Stereo Delay\naudio inputs: 1\n  [0] \"Stereo In\", 2 channels, main, active by default, "
+             "plug-in: QV Test Stereo Delay\naudio inputs: 1\n  [0] \"Stereo In\", 2 channels, main, active by "
+             "default, "
              "arrangement 0x3 (stereo)\n",
              "  Bypass (id 101, 0x65)\n      short title  Byp\n      units        (none)\n      default      Off "
              "(normalized 0)\n      range        Off to On\n      steps        1 (Off, On)\n      flags        65537 "

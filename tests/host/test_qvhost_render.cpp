@@ -23,7 +23,6 @@ std::vector<std::string> renderArgs(const std::string& in, const std::string& ou
     return args;
 }
 
-
 std::vector<float> monoOutput(const std::string& path)
 {
     WavContent out = readWav(path);

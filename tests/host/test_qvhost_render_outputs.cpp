@@ -31,7 +31,6 @@ std::vector<float> noiseToTheEnd(std::size_t samples, std::uint32_t seed = 5)
     return out;
 }
 
-
 }  // namespace
 
 TEST(QvhostRenderTail, AutoKeepsOurDelayedEndAndStopsAfterHalfASecondBelow120dB)
@@ -49,8 +48,7 @@ TEST(QvhostRenderTail, AutoKeepsOurDelayedEndAndStopsAfterHalfASecondBelow120dB)
     // The same input followed by two seconds of silence, driven directly.
     std::vector<float> padded = input;
     padded.resize(input.size() + 2 * rate, 0.0f);
-    const std::vector<float> direct =
-        renderDirectly(padded, rate, 1024, {{0, "Rate", 0, 1.0}, {0, "Amount", 0, 2.0}});
+    const std::vector<float> direct = renderDirectly(padded, rate, 1024, {{0, "Rate", 0, 1.0}, {0, "Amount", 0, 2.0}});
     ASSERT_GT(rendered.size(), input.size());
     ASSERT_LE(rendered.size(), direct.size());
     expectSameBits(std::vector<float>(direct.begin(), direct.begin() + static_cast<std::ptrdiff_t>(rendered.size())),
@@ -155,8 +153,8 @@ TEST(QvhostRenderChannels, AMonoFileFeedsEveryInputOfAStereoPluginWhoseOutputsAr
     const std::vector<float> input = noiseToTheEnd(30000);
     ASSERT_TRUE(writeWav(in, {input}, 48000));
     // The bypass set through the value text its controller shows (and does not read back).
-    const ToolRun bypassed =
-        runQvhost({"render", kStereo, in, folder.path("a.wav"), "--class", "QV Test Stereo Level", "--set", "Bypass=On"});
+    const ToolRun bypassed = runQvhost(
+        {"render", kStereo, in, folder.path("a.wav"), "--class", "QV Test Stereo Level", "--set", "Bypass=On"});
     ASSERT_EQ(bypassed.exitCode, 0) << bypassed.err;
     const WavContent a = readWav(folder.path("a.wav"));
     ASSERT_EQ(a.channels.size(), 2u);
@@ -174,8 +172,8 @@ TEST(QvhostRenderChannels, AMonoFileFeedsEveryInputOfAStereoPluginWhoseOutputsAr
     expectSameBits(expected, b.channels[0], "left, delayed");
     expectSameBits(expected, b.channels[1], "right, delayed");
 
-    const ToolRun wrong = runQvhost({"render", kStereo, in, folder.path("c.wav"), "--class", "QV Test Stereo Level",
-                                     "--set", "Bypass=maybe"});
+    const ToolRun wrong = runQvhost(
+        {"render", kStereo, in, folder.path("c.wav"), "--class", "QV Test Stereo Level", "--set", "Bypass=maybe"});
     EXPECT_EQ(wrong.exitCode, 1);
     EXPECT_NE(wrong.err.find("\"maybe\" is not a number or a value of Bypass (Off, On)"), std::string::npos)
         << wrong.err;

@@ -15,12 +15,18 @@ struct Flavour {
     bool delays;  // the delay flavour outputs the delayed signal and has the Delay parameter
 };
 
-inline constexpr Flavour kDelayFlavour = {"QV Test Stereo Delay", "QV Test Stereo Delay Controller", "Fx|Delay",
+inline constexpr Flavour kDelayFlavour = {"QV Test Stereo Delay",
+                                          "QV Test Stereo Delay Controller",
+                                          "Fx|Delay",
                                           qvTuidFromText("6A1E2F30-4B5C-4D6E-8F70-81920A1B2C3D"),
-                                          qvTuidFromText("6A1E2F30-4B5C-4D6E-8F70-81920A1B2C3E"), true};
-inline constexpr Flavour kLevelFlavour = {"QV Test Stereo Level", "QV Test Stereo Level Controller", "Fx|Tools",
+                                          qvTuidFromText("6A1E2F30-4B5C-4D6E-8F70-81920A1B2C3E"),
+                                          true};
+inline constexpr Flavour kLevelFlavour = {"QV Test Stereo Level",
+                                          "QV Test Stereo Level Controller",
+                                          "Fx|Tools",
                                           qvTuidFromText("7B2F3041-5C6D-4E7F-9081-92A31B2C3D4E"),
-                                          qvTuidFromText("7B2F3041-5C6D-4E7F-9081-92A31B2C3D4F"), false};
+                                          qvTuidFromText("7B2F3041-5C6D-4E7F-9081-92A31B2C3D4F"),
+                                          false};
 
 // Broken builds for the checks to catch (QV_TEST_PLUGIN_FAULT).
 inline constexpr bool kFaultStateNeverApplied =

@@ -67,10 +67,18 @@ double toNormalized(std::size_t index, double plain)
 void valueText(std::size_t index, double plain, char* text, std::size_t size)
 {
     switch (index) {
-    case kLevel: std::snprintf(text, size, "%.1f", plain); break;
-    case kBypass: std::snprintf(text, size, "%s", plain >= 0.5 ? "On" : "Off"); break;
-    case kDelay: std::snprintf(text, size, "%d", static_cast<int>(plain)); break;
-    default: std::snprintf(text, size, "%s", kShapeNames[static_cast<int>(plain) % 3]); break;
+        case kLevel:
+            std::snprintf(text, size, "%.1f", plain);
+            break;
+        case kBypass:
+            std::snprintf(text, size, "%s", plain >= 0.5 ? "On" : "Off");
+            break;
+        case kDelay:
+            std::snprintf(text, size, "%d", static_cast<int>(plain));
+            break;
+        default:
+            std::snprintf(text, size, "%s", kShapeNames[static_cast<int>(plain) % 3]);
+            break;
     }
 }
 

@@ -30,10 +30,10 @@ struct Processor {
     float* lines;  // kMaxChannels delay lines of lineLength samples
     std::int32_t lineLength;
     std::int32_t writeAt;
-    Settings current;             // [audio thread]
-    Settings shared;              // [lock holder] what getState saves
-    Settings pending;             // [lock holder] loaded, not yet taken up
-    bool hasPending;              // [lock holder]
+    Settings current;  // [audio thread]
+    Settings shared;   // [lock holder] what getState saves
+    Settings pending;  // [lock holder] loaded, not yet taken up
+    bool hasPending;   // [lock holder]
     std::atomic<bool> lock;
 
     static constexpr qv::InterfaceRow interfaces[] = {
@@ -241,8 +241,7 @@ Steinberg_tresult SMTG_STDCALL process(void* self, Steinberg_Vst_ProcessData* da
     const Steinberg_Vst_AudioBusBuffers* in = data->numInputs > 0 ? data->inputs : nullptr;
     const Settings& s = p->current;
     const float gain = s.level / 100.0f;
-    const std::int32_t delay =
-        static_cast<std::int32_t>(s.delayStep * kDelayStepMs / 1000.0 * p->sampleRate);
+    const std::int32_t delay = static_cast<std::int32_t>(s.delayStep * kDelayStepMs / 1000.0 * p->sampleRate);
     const std::int32_t length = p->lineLength;
     std::int32_t writeAt = p->writeAt;
     for (Steinberg_int32 c = 0; c < out.numChannels; ++c) {

@@ -52,8 +52,8 @@ bool readState(Steinberg_IBStream* stream, Settings& s)
     read.bypass = static_cast<std::int32_t>(get32(bytes + 4));
     if (total >= 12) read.delayStep = static_cast<std::int32_t>(get32(bytes + 8));
     if (total >= 16) read.shape = static_cast<std::int32_t>(get32(bytes + 12));
-    if (!(read.level >= 0.0f && read.level <= 200.0f) || (read.bypass != 0 && read.bypass != 1) ||
-        read.delayStep < 0 || read.delayStep > kDelaySteps || read.shape < 0 || read.shape > 2)
+    if (!(read.level >= 0.0f && read.level <= 200.0f) || (read.bypass != 0 && read.bypass != 1) || read.delayStep < 0 ||
+        read.delayStep > kDelaySteps || read.shape < 0 || read.shape > 2)
         return false;
     s = read;
     return true;
@@ -73,20 +73,32 @@ bool writeState(Steinberg_IBStream* stream, const Settings& s)
 double settingPlain(const Settings& s, std::size_t index)
 {
     switch (index) {
-    case kLevel: return s.level;
-    case kBypass: return s.bypass;
-    case kDelay: return s.delayStep * kDelayStepMs;
-    default: return s.shape;
+        case kLevel:
+            return s.level;
+        case kBypass:
+            return s.bypass;
+        case kDelay:
+            return s.delayStep * kDelayStepMs;
+        default:
+            return s.shape;
     }
 }
 
 void setSettingPlain(Settings& s, std::size_t index, double plain)
 {
     switch (index) {
-    case kLevel: s.level = static_cast<float>(plain); break;
-    case kBypass: s.bypass = plain >= 0.5 ? 1 : 0; break;
-    case kDelay: s.delayStep = static_cast<std::int32_t>(plain / kDelayStepMs + 0.5); break;
-    default: s.shape = static_cast<std::int32_t>(plain + 0.5); break;
+        case kLevel:
+            s.level = static_cast<float>(plain);
+            break;
+        case kBypass:
+            s.bypass = plain >= 0.5 ? 1 : 0;
+            break;
+        case kDelay:
+            s.delayStep = static_cast<std::int32_t>(plain / kDelayStepMs + 0.5);
+            break;
+        default:
+            s.shape = static_cast<std::int32_t>(plain + 0.5);
+            break;
     }
 }
 
