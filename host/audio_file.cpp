@@ -3,6 +3,7 @@
 #include <sndfile.h>
 #include <sys/stat.h>
 
+#include <cstring>
 #include <filesystem>
 
 namespace qvhost {
@@ -11,10 +12,20 @@ namespace {
 // The samples a WAV file holds with room for its header chunks; RIFF sizes are 32 bits.
 constexpr std::uint64_t kWavDataLimit = (std::uint64_t{1} << 32) - (std::uint64_t{1} << 20);
 
+// libsndfile's text without its "System error : " and closing full stop.
+std::string reasonOf(const char* text)
+{
+    std::string reason = text != nullptr ? text : "unknown error";
+    for (const char* prefix : {"System error : ", "Error : "})
+        if (reason.rfind(prefix, 0) == 0) reason.erase(0, std::strlen(prefix));
+    if (!reason.empty() && reason.back() == '.') reason.pop_back();
+    return reason;
+}
+
 // libsndfile's reason, in words a user can act on where it has none.
 std::string openFailure(const std::string& path)
 {
-    const std::string reason = sf_strerror(nullptr);
+    const std::string reason = reasonOf(sf_strerror(nullptr));
     if (reason.find("SF_INFO struct incomplete") != std::string::npos)
         return "cannot read " + path + " as audio: its header gives no sample rate or no channels";
     return "cannot read " + path + " as audio: " + reason;
@@ -69,7 +80,7 @@ std::int64_t AudioReader::read(float* interleaved, std::int64_t frames)
 {
     const sf_count_t n = sf_readf_float(file_, interleaved, frames);
     if (n < frames && sf_error(file_) != SF_ERR_NO_ERROR) {
-        error_ = "cannot read " + path_ + ": " + sf_strerror(file_);
+        error_ = "cannot read " + path_ + ": " + reasonOf(sf_strerror(file_));
         return -1;
     }
     return n;
@@ -109,7 +120,7 @@ bool AudioWriter::open(OutputFile& target, int channels, int sampleRate, std::in
     info.format = format;
     file_ = sf_open_fd(target.fd(), SFM_WRITE, &info, SF_FALSE);
     if (file_ == nullptr) {
-        error_ = "cannot write " + path_ + ": " + sf_strerror(nullptr);
+        error_ = "cannot write " + path_ + ": " + reasonOf(sf_strerror(nullptr));
         return false;
     }
     // Samples beyond full scale clip rather than wrap around in integer files.
@@ -127,7 +138,7 @@ bool AudioWriter::write(const float* interleaved, std::int64_t frames)
     }
     written_ += bytes;
     if (sf_writef_float(file_, interleaved, frames) != frames) {
-        error_ = "cannot write " + path_ + ": " + sf_strerror(file_);
+        error_ = "cannot write " + path_ + ": " + reasonOf(sf_strerror(file_));
         return false;
     }
     return true;
@@ -140,7 +151,7 @@ bool AudioWriter::close()
     const int result = sf_close(file_);
     file_ = nullptr;
     if (result != 0) {
-        error_ = "cannot write " + path_ + ": " + sf_error_number(result);
+        error_ = "cannot write " + path_ + ": " + reasonOf(sf_error_number(result));
         return false;
     }
     return true;

@@ -236,8 +236,9 @@ TEST(QvhostRenderFaults, OutputsThroughLinksDevicesAndFifos)
     EXPECT_EQ(typeOf(null), S_IFCHR);
     run = runQvhost(renderArgs(in, full));
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.err.find("qvhost render: error: cannot write " + full), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("No space left on device"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("qvhost render: error: cannot write " + full + ": No space left on device\n"),
+              std::string::npos)
+        << run.err;
     EXPECT_EQ(typeOf(full), S_IFCHR);
 
     SCOPED_TRACE("a FIFO is refused clearly and stays a FIFO");
