@@ -3,6 +3,7 @@
 #include <sndfile.h>
 #include <sys/stat.h>
 
+#include <cstring>
 #include <filesystem>
 
 namespace qvhost {
@@ -11,10 +12,20 @@ namespace {
 // The samples a WAV file holds with room for its header chunks; RIFF sizes are 32 bits.
 constexpr std::uint64_t kWavDataLimit = (std::uint64_t{1} << 32) - (std::uint64_t{1} << 20);
 
+// libsndfile's text without its "System error : " and closing full stop.
+std::string reasonOf(const char* text)
+{
+    std::string reason = text != nullptr ? text : "unknown error";
+    for (const char* prefix : {"System error : ", "Error : "})
+        if (reason.rfind(prefix, 0) == 0) reason.erase(0, std::strlen(prefix));
+    if (!reason.empty() && reason.back() == '.') reason.pop_back();
+    return reason;
+}
+
 // libsndfile's reason, in words a user can act on where it has none.
 std::string openFailure(const std::string& path)
 {
-    const std::string reason = sf_strerror(nullptr);
+    const std::string reason = reasonOf(sf_strerror(nullptr));
     if (reason.find("SF_INFO struct incomplete") != std::string::npos)
         return "cannot read " + path + " as audio: its header gives no sample rate or no channels";
     return "cannot read " + path + " as audio: " + reason;
@@ -69,7 +80,7 @@ std::int64_t AudioReader::read(float* interleaved, std::int64_t frames)
 {
     const sf_count_t n = sf_readf_float(file_, interleaved, frames);
     if (n < frames && sf_error(file_) != SF_ERR_NO_ERROR) {
-        error_ = "cannot read " + path_ + ": " + sf_strerror(file_);
+        error_ = "cannot read " + path_ + ": " + reasonOf(sf_strerror(file_));
         return -1;
     }
     return n;
@@ -80,7 +91,7 @@ AudioWriter::~AudioWriter()
     if (file_ != nullptr) sf_close(file_);
 }
 
-bool AudioWriter::open(OutputFile& target, int channels, int sampleRate, std::int64_t expectedFrames)
+bool AudioWriter::open(OutputFile& target, int channels, int sampleRate, std::int64_t expectedFrames, int format)
 {
     path_ = target.path();
     struct stat st {};
@@ -89,19 +100,31 @@ bool AudioWriter::open(OutputFile& target, int channels, int sampleRate, std::in
             "cannot write " + path_ + ": it is a FIFO, and a WAV file's header is completed at the end; give a file";
         return false;
     }
-    bytesPerFrame_ = 4 * static_cast<std::uint64_t>(channels > 0 ? channels : 0);
+    if (format == 0) format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    const int subtype = format & SF_FORMAT_SUBMASK;
+    // Only WAV has the 4 GiB limit here; its bytes per sample set the size.
+    const bool wav = (format & SF_FORMAT_TYPEMASK) == SF_FORMAT_WAV;
+    const std::uint64_t sampleBytes = subtype == SF_FORMAT_PCM_16   ? 2
+                                      : subtype == SF_FORMAT_PCM_24 ? 3
+                                      : subtype == SF_FORMAT_DOUBLE ? 8
+                                      : subtype == SF_FORMAT_PCM_U8 ? 1
+                                                                    : 4;
+    bytesPerFrame_ = wav ? sampleBytes * static_cast<std::uint64_t>(channels > 0 ? channels : 0) : 0;
     written_ = 0;
-    rf64_ = expectedFrames > 0 && bytesPerFrame_ > 0 &&
+    rf64_ = wav && expectedFrames > 0 && bytesPerFrame_ > 0 &&
             static_cast<std::uint64_t>(expectedFrames) > kWavDataLimit / bytesPerFrame_;
+    if (rf64_) format = SF_FORMAT_RF64 | subtype;
     SF_INFO info{};
     info.channels = channels;
     info.samplerate = sampleRate;
-    info.format = (rf64_ ? SF_FORMAT_RF64 : SF_FORMAT_WAV) | SF_FORMAT_FLOAT;
+    info.format = format;
     file_ = sf_open_fd(target.fd(), SFM_WRITE, &info, SF_FALSE);
     if (file_ == nullptr) {
-        error_ = "cannot write " + path_ + ": " + sf_strerror(nullptr);
+        error_ = "cannot write " + path_ + ": " + reasonOf(sf_strerror(nullptr));
         return false;
     }
+    // Samples beyond full scale clip rather than wrap around in integer files.
+    sf_command(file_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
     return true;
 }
 
@@ -115,7 +138,7 @@ bool AudioWriter::write(const float* interleaved, std::int64_t frames)
     }
     written_ += bytes;
     if (sf_writef_float(file_, interleaved, frames) != frames) {
-        error_ = "cannot write " + path_ + ": " + sf_strerror(file_);
+        error_ = "cannot write " + path_ + ": " + reasonOf(sf_strerror(file_));
         return false;
     }
     return true;
@@ -128,7 +151,7 @@ bool AudioWriter::close()
     const int result = sf_close(file_);
     file_ = nullptr;
     if (result != 0) {
-        error_ = "cannot write " + path_ + ": " + sf_error_number(result);
+        error_ = "cannot write " + path_ + ": " + reasonOf(sf_error_number(result));
         return false;
     }
     return true;

@@ -1,7 +1,7 @@
-// Audio files through libsndfile: any PCM or float WAV, AIFF or FLAC that it
-// reads at a sample rate from 8 kHz to 768 kHz, and 32-bit float WAV output
-// (RF64 where a WAV file could not hold it). Kept apart so a build without
-// libsndfile can leave the audio-file commands out.
+// Audio files through libsndfile: any file that it reads at a sample rate
+// from 8 kHz to 768 kHz, and output in any type it writes (32-bit float WAV
+// unless told otherwise; RF64 where a WAV file could not hold it). Kept apart
+// so a build without libsndfile can leave the audio-file commands out.
 #pragma once
 
 #include <cstdint>
@@ -55,9 +55,11 @@ public:
     AudioWriter& operator=(const AudioWriter&) = delete;
     ~AudioWriter();
 
-    // 32-bit float WAV into `target`; RF64 when `expectedFrames` would pass
-    // what a WAV file holds (4 GiB). A WAV output refuses to grow past that.
-    bool open(OutputFile& target, int channels, int sampleRate, std::int64_t expectedFrames);
+    // Into `target`, as `format` (libsndfile's major type | subtype; 0:
+    // 32-bit float WAV). A WAV output becomes RF64 when `expectedFrames`
+    // would pass what a WAV file holds (4 GiB), and refuses to grow past that.
+    // Integer samples are clipped.
+    bool open(OutputFile& target, int channels, int sampleRate, std::int64_t expectedFrames, int format = 0);
     bool write(const float* interleaved, std::int64_t frames);
     // Finishes the header; the caller then commits `target`.
     bool close();

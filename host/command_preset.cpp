@@ -79,12 +79,12 @@ std::string collectContent(const PresetSaveOptions& o, OpenPlugin& plugin, Prese
     content.classIdText = tuidText(session.classId().bytes);
     content.info = presetInfoXml({{"MediaType", "VstPreset"},
                                   {"PlugInName", session.className()},
-                                  {"PlugInCategory", classCategory(plugin.module.factory(), session.classId())},
+                                  {"PlugInCategory", classCategory(plugin.module->factory(), session.classId())},
                                   {"Name", presetName(o)}});
     return {};
 }
 
-std::string savePreset(const PresetSaveOptions& o, std::size_t& written)
+std::string savePreset(const PresetSaveOptions& o, const std::shared_ptr<LoadedModule>& module, std::size_t& written)
 {
     if (!o.stateIn.empty() && sameFile(o.stateIn, o.output)) return "output " + o.output + " is the --state-in file";
     std::string stateBytes;
@@ -92,7 +92,7 @@ std::string savePreset(const PresetSaveOptions& o, std::size_t& written)
     if (!o.stateIn.empty() && !readSmallFile(o.stateIn, kMaxStateBytes, stateBytes, error))
         return "--state-in " + error;
     OpenPlugin plugin;
-    if (!openPlugin(o.bundle, plugin, error)) return error;
+    if (!openInstance(module, o.className, plugin, error)) return error;
     if (!o.stateIn.empty() &&
         !plugin.session.loadState(std::vector<unsigned char>(stateBytes.begin(), stateBytes.end())))
         return "--state-in " + o.stateIn + ": " + plugin.session.error();
@@ -184,11 +184,25 @@ void printParameters(OpenPlugin& plugin, std::ostream& out)
 
 }  // namespace
 
+// The module and the audio class --class names (or its only one), or the exit
+// code of the error reported.
+int openModuleAndClass(const std::string& bundle, const std::string& className, const char* command, std::ostream& err,
+                       std::shared_ptr<LoadedModule>& module)
+{
+    std::string error;
+    if (!openModule(bundle, module, error)) return reportError(err, command, error);
+    PluginClass chosen;
+    return chooseClassOrReport(*module, className, command, err, chosen);
+}
+
 int runPresetSave(const PresetSaveOptions& o, std::ostream& out, std::ostream& err)
 {
+    const char* cmd = "preset save";
     catchInterrupts();
+    std::shared_ptr<LoadedModule> module;
+    if (int code = openModuleAndClass(o.bundle, o.className, cmd, err, module); code != 0) return code;
     std::size_t written = 0;
-    if (std::string why = savePreset(o, written); !why.empty()) return reportError(err, "preset save", why);
+    if (std::string why = savePreset(o, module, written); !why.empty()) return reportError(err, cmd, why);
     out << "saved preset " << printable(quotedValue(presetName(o))) << " (" << written << " bytes) to "
         << printable(o.output) << "\n";
     return 0;
@@ -196,14 +210,17 @@ int runPresetSave(const PresetSaveOptions& o, std::ostream& out, std::ostream& e
 
 int runPresetShow(const PresetShowOptions& o, std::ostream& out, std::ostream& err)
 {
+    const char* cmd = "preset show";
     PresetFile preset;
     std::string error;
-    if (!readPresetFile(o.file, preset, error)) return reportError(err, "preset show", error);
+    if (!readPresetFile(o.file, preset, error)) return reportError(err, cmd, error);
     printPreset(o.file, preset, out);
     if (o.bundle.empty()) return 0;
+    std::shared_ptr<LoadedModule> module;
+    if (int code = openModuleAndClass(o.bundle, o.className, cmd, err, module); code != 0) return code;
     OpenPlugin plugin;
-    if (!openPlugin(o.bundle, plugin, error)) return reportError(err, "preset show", error);
-    if (!applyPreset(plugin.session, preset, error)) return reportError(err, "preset show", o.file + ": " + error);
+    if (!openInstance(module, o.className, plugin, error)) return reportError(err, cmd, error);
+    if (!applyPreset(plugin.session, preset, error)) return reportError(err, cmd, o.file + ": " + error);
     printParameters(plugin, out);
     return 0;
 }

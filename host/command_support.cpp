@@ -7,23 +7,41 @@
 
 namespace qvhost {
 
-bool openPlugin(const std::string& bundle, OpenPlugin& plugin, std::string& error)
+bool openModule(const std::string& bundle, std::shared_ptr<LoadedModule>& module, std::string& error)
 {
     std::error_code ec;
     if (!std::filesystem::is_directory(bundle, ec)) {
         error = "bundle " + bundle + " is not a folder";
         return false;
     }
-    if (!plugin.module.open(bundle)) {
-        error = plugin.module.error();
+    module = std::make_shared<LoadedModule>();
+    if (!module->open(bundle)) {
+        error = module->error();
         return false;
     }
-    if (!plugin.session.open(plugin.module.factory())) {
+    return true;
+}
+
+bool openInstance(const std::shared_ptr<LoadedModule>& module, const std::string& className, OpenPlugin& plugin,
+                  std::string& error)
+{
+    plugin.module = module;
+    if (!chooseAudioClass(module->factory(), className, plugin.pluginClass, error)) return false;
+    if (!plugin.session.open(plugin.pluginClass)) {
         error = plugin.session.error();
         return false;
     }
     plugin.parameters = describeParameters(plugin.session.controller());
     return true;
+}
+
+int chooseClassOrReport(const LoadedModule& module, const std::string& className, const char* command,
+                        std::ostream& err, PluginClass& chosen)
+{
+    std::string error;
+    bool usage = false;
+    if (chooseAudioClass(module.factory(), className, chosen, error, &usage)) return kExitSuccess;
+    return usage ? reportUsageError(err, command, error) : reportError(err, command, error);
 }
 
 bool scheduleSettings(const std::vector<std::string>& settings, OpenPlugin& plugin, AutomationSchedule& schedule,
@@ -45,12 +63,7 @@ bool scheduleSettings(const std::vector<std::string>& settings, OpenPlugin& plug
                     " (known: " + parameterNames(plugin.parameters) + ")";
             return false;
         }
-        const std::optional<double> plain = parseNumber(text);
-        if (!plain) {
-            error = shown + ": " + quotedValue(text) + " is not a number";
-            return false;
-        }
-        Conversion c = plainToNormalized(controller, *parameter, *plain);
+        Conversion c = settingToNormalized(controller, *parameter, text, quotedValue(text));
         if (!c.error.empty()) {
             error = shown + ": " + c.error;
             return false;

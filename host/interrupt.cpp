@@ -12,7 +12,9 @@ namespace qvhost {
 namespace {
 volatile std::sig_atomic_t stopSignal = 0;
 
-constexpr int kSlots = 8;
+// One per output being written at once: a batch render writes up to
+// kMaxRenderJobs files together.
+constexpr int kSlots = 64;
 std::atomic<const char*> temporaryFiles[kSlots];
 
 #if defined(_WIN32)

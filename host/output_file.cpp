@@ -91,7 +91,7 @@ bool OutputFile::create(const std::string& path, const std::string& role)
             error_ = named() + " is a folder";
             return false;
         }
-        if (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode)) return openDirect();
+        if (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode)) return openDirect(S_ISFIFO(st.st_mode));
         if (!S_ISREG(st.st_mode)) {
             error_ = named() + " is " + (S_ISBLK(st.st_mode) ? "a block device" : "a socket") +
                      "; give a file, a character device or a FIFO";
@@ -134,14 +134,14 @@ bool OutputFile::create(const std::string& path, const std::string& role)
     return true;
 }
 
-bool OutputFile::openDirect()
+bool OutputFile::openDirect([[maybe_unused]] bool fifo)
 {
 #if !defined(_WIN32)
     // Without a reader a FIFO would block the open; say so instead.
     fd_ = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd_ < 0) {
-        error_ =
-            errno == ENXIO ? named() + " is a FIFO that no process reads" : "cannot open " + named() + ": " + why();
+        error_ = fifo && errno == ENXIO ? named() + " is a FIFO that no process reads"
+                                        : "cannot open " + named() + ": " + why();
         return false;
     }
     if (::isatty(fd_)) {

@@ -37,7 +37,7 @@ public:
     const std::string& error() const { return error_; }
 
 private:
-    bool openDirect();
+    bool openDirect(bool fifo);
     std::string named() const { return role_ + " " + path_; }
 
     int fd_ = -1;

@@ -23,15 +23,6 @@ std::vector<std::string> renderArgs(const std::string& in, const std::string& ou
     return args;
 }
 
-// Bit for bit, with the first differing sample named.
-void expectSameBits(const std::vector<float>& expected, const std::vector<float>& actual, const std::string& what)
-{
-    ASSERT_EQ(expected.size(), actual.size()) << what;
-    for (std::size_t i = 0; i < expected.size(); ++i)
-        ASSERT_EQ(std::bit_cast<std::uint32_t>(expected[i]), std::bit_cast<std::uint32_t>(actual[i]))
-            << what << ": sample " << i << " is " << actual[i] << ", directly " << expected[i];
-}
-
 std::vector<float> monoOutput(const std::string& path)
 {
     WavContent out = readWav(path);
