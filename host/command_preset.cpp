@@ -76,10 +76,10 @@ std::string collectContent(const PresetSaveOptions& o, OpenPlugin& plugin, Prese
         content.controller = std::vector<unsigned char>();
     else
         return "the controller gives no state: " + resultText(r);
-    content.classIdText = tuidText(session.classId().bytes);
+    content.classIdText = tuidText(plugin.pluginClass.cid.bytes);
     content.info = presetInfoXml({{"MediaType", "VstPreset"},
                                   {"PlugInName", session.className()},
-                                  {"PlugInCategory", classCategory(plugin.module->factory(), session.classId())},
+                                  {"PlugInCategory", classCategory(plugin.module->factory(), plugin.pluginClass.cid)},
                                   {"Name", presetName(o)}});
     return {};
 }
@@ -220,7 +220,7 @@ int runPresetShow(const PresetShowOptions& o, std::ostream& out, std::ostream& e
     if (int code = openModuleAndClass(o.bundle, o.className, cmd, err, module); code != 0) return code;
     OpenPlugin plugin;
     if (!openInstance(module, o.className, plugin, error)) return reportError(err, cmd, error);
-    if (!applyPreset(plugin.session, preset, error)) return reportError(err, cmd, o.file + ": " + error);
+    if (!applyPreset(plugin, preset, error)) return reportError(err, cmd, o.file + ": " + error);
     printParameters(plugin, out);
     return 0;
 }

@@ -35,7 +35,6 @@ bool PluginSession::create(const PluginClass& plugin)
     Steinberg_IPluginFactory3* factory = plugin.factory;
     if (factory == nullptr) return fail("no plug-in factory");
     className_ = plugin.name;
-    classId_ = plugin.cid;
 
     void* obj = nullptr;
     Steinberg_tresult r =

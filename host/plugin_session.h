@@ -63,8 +63,6 @@ public:
     Steinberg_Vst_IAudioProcessor* processor() const { return processor_; }
     Steinberg_Vst_IEditController* controller() const { return controller_; }
     const std::string& className() const { return className_; }
-    // The processor's class identifier, as the factory gave it.
-    const QvTuid& classId() const { return classId_; }
     std::int32_t inputChannels() const { return inputChannels_; }
     std::int32_t outputChannels() const { return outputChannels_; }
     const std::string& error() const { return error_; }
@@ -83,7 +81,6 @@ private:
     std::int32_t inputChannels_ = 0;
     std::int32_t outputChannels_ = 0;
     std::string className_;
-    QvTuid classId_{};
     std::string error_;
 };
 

@@ -22,14 +22,14 @@ std::string upper(std::string text)
 }
 
 // The class check compares the 16 values, so letter case does not matter.
-std::string classMismatch(const PluginSession& session, const PresetFile& preset)
+std::string classMismatch(const PluginClass& plugin, const PresetFile& preset)
 {
     char id[16];
-    if (classIdFromText(preset.classIdText, id) && qvTuidEquals(id, session.classId())) return {};
-    std::string why = "the preset is for class " + preset.classIdText + ", not " + session.className() + " (" +
-                      tuidText(session.classId().bytes) + ")";
+    if (classIdFromText(preset.classIdText, id) && qvTuidEquals(id, plugin.cid)) return {};
+    std::string why = "the preset is for class " + preset.classIdText + ", not " + plugin.name + " (" +
+                      tuidText(plugin.cid.bytes) + ")";
     const QvTuidOrder other = kQvPlatformTuidOrder == QvTuidOrder::com ? QvTuidOrder::text : QvTuidOrder::com;
-    if (upper(preset.classIdText) == tuidText(session.classId().bytes, other))
+    if (upper(preset.classIdText) == tuidText(plugin.cid.bytes, other))
         why += "; its class id text has the bytes of a Windows identifier in memory order, which no host loads";
     return why;
 }
@@ -47,9 +47,10 @@ bool readPresetFile(const std::string& path, PresetFile& preset, std::string& er
     return true;
 }
 
-bool applyPreset(PluginSession& session, const PresetFile& preset, std::string& error)
+bool applyPreset(OpenPlugin& plugin, const PresetFile& preset, std::string& error)
 {
-    if (error = classMismatch(session, preset); !error.empty()) return false;
+    if (error = classMismatch(plugin.pluginClass, preset); !error.empty()) return false;
+    PluginSession& session = plugin.session;
     const std::vector<unsigned char> component = preset.data(*preset.find("Comp"));
     MemoryStream forProcessor(component);
     if (Steinberg_tresult r = session.component()->lpVtbl->setState(session.component(), forProcessor.stream());

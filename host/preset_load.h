@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "host/plugin_session.h"
+#include "host/command_support.h"
 #include "host/vstpreset_file.h"
 
 namespace qvhost {
@@ -15,6 +15,6 @@ bool readPresetFile(const std::string& path, PresetFile& preset, std::string& er
 
 // Refuses a preset of another class, then hands its chunks to processor
 // and controller; false with error. A plug-in may answer "not implemented".
-bool applyPreset(PluginSession& session, const PresetFile& preset, std::string& error);
+bool applyPreset(OpenPlugin& plugin, const PresetFile& preset, std::string& error);
 
 }  // namespace qvhost

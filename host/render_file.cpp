@@ -123,7 +123,7 @@ std::string openMatchingPlugin(const RenderOptions& o, const std::shared_ptr<Loa
     if (std::string why = matchChannels(o, job.reader.channels(), job.plugin.session.inputChannels()); !why.empty())
         return why;
     PluginSession& session = job.plugin.session;
-    if (!o.preset.empty() && !applyPreset(session, job.preset, error)) return "--preset " + o.preset + ": " + error;
+    if (!o.preset.empty() && !applyPreset(job.plugin, job.preset, error)) return "--preset " + o.preset + ": " + error;
     if (o.stateIn.empty()) return {};
     // The plug-in's own state tells what a state file for it holds.
     const auto own = session.saveState();
