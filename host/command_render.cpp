@@ -1,8 +1,6 @@
 // qvhost render: an audio file through the plug-in into a 32-bit float WAV.
 #include <algorithm>
-#include <csignal>
 #include <cstdio>
-#include <cstring>
 
 #include "host/audio_file.h"
 #include "host/automation_file.h"
@@ -63,9 +61,8 @@ std::string readInputs(const RenderOptions& o, RenderJob& job)
         if (!job.automation.error.empty()) return job.automation.error;
     }
     std::string error;
-    if (!o.stateIn.empty() && !readSmallFile(o.stateIn, kMaxStateBytes, job.stateBytes, error))
-        return "--state-in " + error +
-               (error.find("more than") != std::string::npos ? "; a state file is far smaller" : "");
+    if (!o.stateIn.empty() && !readSmallFile(o.stateIn, kMaxStateBytes, "a state file", job.stateBytes, error))
+        return "--state-in " + error;
     return {};
 }
 
@@ -196,13 +193,7 @@ std::int64_t readChunk(AudioReader& reader, ChunkBuffers& buffers, std::int64_t 
     return filled;
 }
 
-std::string stopMessage()
-{
-    const int signal = interruptSignal();
-    const char* name = signal > 0 ? strsignal(signal) : nullptr;
-    return std::string("stopped by signal ") + std::to_string(signal) + (name ? std::string(" (") + name + ")" : "") +
-           "; no output written";
-}
+std::string stopMessage() { return "stopped by " + interruptName() + "; no output written"; }
 
 // The whole input through the plug-in into the writer, chunk by chunk.
 std::string renderAll(const RenderOptions& o, RenderJob& job)
