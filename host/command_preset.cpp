@@ -89,7 +89,7 @@ std::string savePreset(const PresetSaveOptions& o, const std::shared_ptr<LoadedM
     if (!o.stateIn.empty() && sameFile(o.stateIn, o.output)) return "output " + o.output + " is the --state-in file";
     std::string stateBytes;
     std::string error;
-    if (!o.stateIn.empty() && !readSmallFile(o.stateIn, kMaxStateBytes, stateBytes, error))
+    if (!o.stateIn.empty() && !readSmallFile(o.stateIn, kMaxStateBytes, "a state file", stateBytes, error))
         return "--state-in " + error;
     OpenPlugin plugin;
     if (!openInstance(module, o.className, plugin, error)) return error;

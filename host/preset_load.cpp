@@ -39,7 +39,7 @@ std::string classMismatch(const PluginClass& plugin, const PresetFile& preset)
 bool readPresetFile(const std::string& path, PresetFile& preset, std::string& error)
 {
     std::string content;
-    if (!readSmallFile(path, kMaxPresetBytes, content, error)) return false;
+    if (!readSmallFile(path, kMaxPresetBytes, "a .vstpreset file", content, error)) return false;
     if (!readPreset(std::vector<unsigned char>(content.begin(), content.end()), preset, error)) {
         error = path + ": " + error;
         return false;
