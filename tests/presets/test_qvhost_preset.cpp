@@ -217,3 +217,29 @@ TEST(QvhostPreset, FactoryPresetsHoldTheTableAndLoad)
         expectLines(show.out, {rate, amount, std::string("  Name: ") + p.name, "format version: 1"}, p.name);
     }
 }
+
+// A module of two audio classes (the test plug-in): the preset commands need
+// --class, write the chosen class's id and load only into that class.
+TEST(QvhostPreset, ClassesOfAnotherModuleAreChosenWithClass)
+{
+    ScratchFolder folder;
+    const std::string stereo = QV_STEREO_BUNDLE;
+    const std::string preset = folder.path("level.vstpreset");
+    const ToolRun unchosen = runQvhost({"preset", "save", stereo, preset});
+    EXPECT_EQ(unchosen.exitCode, 2) << unchosen.err;
+    EXPECT_NE(unchosen.err.find("choose one with --class"), std::string::npos) << unchosen.err;
+    const ToolRun save =
+        runQvhost({"preset", "save", stereo, preset, "--class", "QV Test Stereo Level", "--set", "Level=50"});
+    ASSERT_EQ(save.exitCode, 0) << save.err;
+    const ToolRun show = runQvhost({"preset", "show", preset, stereo, "--class", "QV Test Stereo Level"});
+    ASSERT_EQ(show.exitCode, 0) << show.err;
+    expectLines(show.out,
+                {"class id: 7B2F30415C6D4E7F908192A31B2C3D4E", "  PlugInName: QV Test Stereo Level",
+                 "  Level: 50.0 % (plain value 50)"},
+                "stereo level preset");
+    const ToolRun other = runQvhost({"preset", "show", preset, stereo, "--class", "QV Test Stereo Delay"});
+    EXPECT_EQ(other.exitCode, 1);
+    EXPECT_NE(other.err.find("the preset is for class 7B2F30415C6D4E7F908192A31B2C3D4E, not QV Test Stereo Delay"),
+              std::string::npos)
+        << other.err;
+}
