@@ -6,8 +6,11 @@
 //   targets are fixed points of their steps, checked on the bits;
 // - with an increment in (0, 1) and the phase in [+0, 1), the phase stays
 //   in (0, 2) before folding, so both floors reduce to a compare;
-// - a feedback delay resting on its target keeps its read position moving
-//   with the write position, one cell per sample;
+// - a feedback delay resting keeps its read position moving with the write
+//   position, one cell per sample: resting on its target, or a hair short of
+//   it where the snapping step gives its bits back (a fixed point, checked on
+//   the bits; the split of that value is taken once, as every sample's would
+//   be);
 // - the count of a delay takes one truncation, and the snap test is a branch
 //   the loop almost never takes, kept off the delay's dependency chain;
 // - with the feedback gain exactly +0, v = (r * +0) + x is x itself whenever
@@ -112,6 +115,16 @@ bool feedback_is_silent(float fb_gain, const float* x, std::size_t n, const floa
         cell = qv_delay_line_next(cell, length);
     }
     return ok;
+}
+
+// A feedback delay off its target that one snapping step leaves as it is:
+// the glide has stopped for good. Its split is taken as each step would.
+bool fb_delay_frozen(qv_comb* c)
+{
+    const float v = c->fb_delay_value;
+    if (qv_bits(qv_smoother_step_snap(&c->delay_smoother, v, c->fb_delay_target)) != qv_bits(v)) return false;
+    split_delay(v * c->sample_rate, 1.0f, c->delay_line.length, &c->fb_whole, &c->fb_fraction);
+    return true;
 }
 
 // What stays fixed over a steady block.
@@ -255,8 +268,8 @@ void plugin_process(plugin* p, const float* const* inputs, float* const* outputs
     }
     const float* x = inputs[0];
     float* y = outputs[0];
-    const qv_comb* c = &p->comb;
-    if (!(c->fb_delay_value == c->fb_delay_target)) {
+    qv_comb* c = &p->comb;
+    if (!(c->fb_delay_value == c->fb_delay_target) && !fb_delay_frozen(c)) {
         run_steady_block<true, true, false>(p, x, y, n, g);
         return;
     }

@@ -25,7 +25,7 @@ struct pluginInstance {
     float sampleRate;                      // [main thread] from setupProcessing; reaches the engine at setActive
     float processValues[kParameterCount];  // [audio thread] plain values as the audio thread last saw them
     float sharedValues[kParameterCount];   // [lock holder] plain values shared with getState/setState
-    std::atomic<std::uint8_t> lock;        // [any thread] 0 free, 1 held; only ever exchanged
+    std::atomic<std::uint8_t> lock;        // [any thread] 0 free, 1 held; taken by exchange, freed by store
     std::uint8_t synced;                   // [lock holder] no state operation since the last locked pass
     std::uint8_t stateLoaded;              // [lock holder] setState stored values not yet taken over
     float* inputs[kPluginChannelSlots];    // [audio thread] input channel pointers of the current call

@@ -58,7 +58,7 @@ void applyQueue(pluginInstance* p, Steinberg_Vst_IParamValueQueue* queue, std::u
 
 }  // namespace
 
-void processParams(pluginInstance* p, const Steinberg_Vst_ProcessData* data, std::uint8_t first)
+bool processParams(pluginInstance* p, const Steinberg_Vst_ProcessData* data, std::uint8_t first)
 {
     const bool locked = stateLockTry(p->lock);
     if (locked) {
@@ -72,12 +72,11 @@ void processParams(pluginInstance* p, const Steinberg_Vst_ProcessData* data, std
 #else
     Steinberg_Vst_IParameterChanges* changes = data->inputParameterChanges;
 #endif
-    if (changes != nullptr) {
-        const Steinberg_int32 count = changes->lpVtbl->getParameterCount(changes);
-        for (Steinberg_int32 i = 0; i < count; ++i) {
-            Steinberg_Vst_IParamValueQueue* queue = changes->lpVtbl->getParameterData(changes, i);
-            if (queue != nullptr) applyQueue(p, queue, first, locked);
-        }
+    const Steinberg_int32 count = changes != nullptr ? changes->lpVtbl->getParameterCount(changes) : 0;
+    for (Steinberg_int32 i = 0; i < count; ++i) {
+        Steinberg_Vst_IParamValueQueue* queue = changes->lpVtbl->getParameterData(changes, i);
+        if (queue != nullptr) applyQueue(p, queue, first, locked);
     }
     if (locked) stateLockRelease(p->lock);
+    return count > 0;
 }
