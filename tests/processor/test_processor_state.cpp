@@ -32,8 +32,8 @@ std::vector<float> renderAfter(Processor& p, const std::vector<float>& input,
 }
 
 // A change list holding nothing that, when the processor first asks for its
-// count (inside the first pass, lock held), has another thread load a state.
-// That load waits for the pass and so lands while the call is under way.
+// count (in the first pass), has another thread load a state: the load
+// lands while the call is under way.
 Processor* loadTarget = nullptr;
 std::thread loader;
 Steinberg_tresult loadResult = Steinberg_kResultFalse;
