@@ -106,16 +106,5 @@ void bench_peer(benchmark::State& state, const row& r)
 
 int main(int argc, char** argv)
 {
-    for (const row& r : rows) {
-        benchmark::RegisterBenchmark((std::string("ours/") + r.name).c_str(), bench_ours, r);
-        benchmark::RegisterBenchmark((std::string("peer/") + r.name).c_str(), bench_peer, r);
-    }
-    benchmark::Initialize(&argc, argv);
-    std::vector<std::string> names;
-    for (const row& r : rows) names.emplace_back(r.name);
-    ratio_reporter reporter(names);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.print_table();
-    benchmark::Shutdown();
-    return 0;
+    return run_side_by_side(argc, argv, std::vector<row>(std::begin(rows), std::end(rows)), bench_ours, bench_peer);
 }

@@ -219,19 +219,4 @@ void bench_peer(benchmark::State& state, const row& r)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    const std::vector<row> rows = make_rows();
-    std::vector<std::string> names;
-    for (const row& r : rows) {
-        names.push_back(r.name);
-        benchmark::RegisterBenchmark(("ours/" + r.name).c_str(), bench_ours, r);
-        benchmark::RegisterBenchmark(("peer/" + r.name).c_str(), bench_peer, r);
-    }
-    benchmark::Initialize(&argc, argv);
-    ratio_reporter reporter(names);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.print_table();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return run_side_by_side(argc, argv, make_rows(), bench_ours, bench_peer); }

@@ -55,3 +55,22 @@ private:
     std::vector<std::string> rows_;
     std::map<std::string, double> ns_per_sample_;
 };
+
+// Registers "ours/NAME" and "peer/NAME" for every row (each with a `name`),
+// runs what the command line selects and prints the table.
+template <class Row, class Ours, class Peer>
+int run_side_by_side(int argc, char** argv, const std::vector<Row>& rows, Ours ours, Peer peer)
+{
+    std::vector<std::string> names;
+    for (const Row& r : rows) {
+        names.emplace_back(r.name);
+        benchmark::RegisterBenchmark(("ours/" + names.back()).c_str(), ours, r);
+        benchmark::RegisterBenchmark(("peer/" + names.back()).c_str(), peer, r);
+    }
+    benchmark::Initialize(&argc, argv);
+    ratio_reporter reporter(names);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.print_table();
+    benchmark::Shutdown();
+    return 0;
+}
