@@ -58,14 +58,16 @@ private:
 
 // Registers "ours/NAME" and "peer/NAME" for every row (each with a `name`),
 // runs what the command line selects and prints the table.
-template <class Row, class Ours, class Peer>
-int run_side_by_side(int argc, char** argv, const std::vector<Row>& rows, Ours ours, Peer peer)
+// `setup` may set up each registered benchmark further.
+template <class Row, class Ours, class Peer, class Setup = void (*)(benchmark::internal::Benchmark*)>
+int run_side_by_side(int argc, char** argv, const std::vector<Row>& rows, Ours ours, Peer peer,
+                     Setup setup = [](benchmark::internal::Benchmark*) {})
 {
     std::vector<std::string> names;
     for (const Row& r : rows) {
         names.emplace_back(r.name);
-        benchmark::RegisterBenchmark(("ours/" + names.back()).c_str(), ours, r);
-        benchmark::RegisterBenchmark(("peer/" + names.back()).c_str(), peer, r);
+        setup(benchmark::RegisterBenchmark(("ours/" + names.back()).c_str(), ours, r));
+        setup(benchmark::RegisterBenchmark(("peer/" + names.back()).c_str(), peer, r));
     }
     benchmark::Initialize(&argc, argv);
     ratio_reporter reporter(names);

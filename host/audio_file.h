@@ -49,7 +49,7 @@ public:
     // 32-bit float WAV into the temporary file of `target`.
     bool open(OutputFile& target, int channels, int sampleRate);
     bool write(const float* interleaved, std::int64_t frames);
-    // Finishes the header; the caller then commits `target`.
+    // Finishes the header; the caller then commits `target`, which puts it on disk.
     bool close();
     const std::string& error() const { return error_; }
 

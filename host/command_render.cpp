@@ -103,32 +103,24 @@ int runRender(const RenderOptions& o, std::ostream& out, std::ostream& err)
 
     // Whole blocks per chunk, so blocks start at multiples of the block size.
     const std::int64_t chunk = static_cast<std::int64_t>(o.block) * std::max(1, 65536 / o.block);
-    const auto frames = static_cast<std::size_t>(chunk);
-    std::vector<float> interleavedIn(frames * static_cast<std::size_t>(fileChannels));
-    std::vector<float> interleavedOut(frames * static_cast<std::size_t>(outChannels));
-    std::vector<std::vector<float>> in(static_cast<std::size_t>(pluginChannels), std::vector<float>(frames));
-    std::vector<std::vector<float>> outBuffers(static_cast<std::size_t>(outChannels), std::vector<float>(frames));
-    std::vector<float*> inPointers, outPointers;
-    for (auto& c : in) inPointers.push_back(c.data());
-    for (auto& c : outBuffers) outPointers.push_back(c.data());
 
     catchInterrupts();
     BlockRenderer renderer(session, o.block, &schedule);
+    InterleavedRenderer chunks(renderer, static_cast<std::size_t>(chunk), fileChannels, o.channel - 1, pluginChannels,
+                               outChannels);
+    // Each chunk is written (and its writeback started) while the next renders.
+    ChunkWriter background(static_cast<std::size_t>(chunk * outChannels), [&](const float* data, std::int64_t n) {
+        if (!writer.write(data, n)) return false;
+        audioOut.startWriteback();
+        return true;
+    });
     ProgressBar progress(reader.frames(), reader.sampleRate());
     for (;;) {
-        const std::int64_t n = reader.read(interleavedIn.data(), chunk);
+        const std::int64_t n = reader.read(chunks.input(), chunk);
         if (n < 0) return reportError(err, cmd, reader.error());
         if (n == 0) break;
-        const auto count = static_cast<std::size_t>(n);
-        const auto stride = static_cast<std::size_t>(fileChannels);
-        for (std::size_t c = 0; c < in.size(); ++c) {
-            const std::size_t from = o.channel != 0 ? static_cast<std::size_t>(o.channel - 1) : c;
-            for (std::size_t i = 0; i < count; ++i) in[c][i] = interleavedIn[i * stride + from];
-        }
-        renderer.render(inPointers, outPointers, n);
-        for (std::size_t c = 0; c < outBuffers.size(); ++c)
-            for (std::size_t i = 0; i < count; ++i) interleavedOut[i * outBuffers.size() + c] = outBuffers[c][i];
-        if (!writer.write(interleavedOut.data(), n)) return reportError(err, cmd, writer.error());
+        chunks.render(n, background.buffer());
+        if (!background.submit(n)) return reportError(err, cmd, writer.error());
         progress.update(renderer.position());
         if (interrupted()) {
             progress.finish();
@@ -136,6 +128,7 @@ int runRender(const RenderOptions& o, std::ostream& out, std::ostream& err)
         }
     }
     progress.finish();
+    if (!background.finish()) return reportError(err, cmd, writer.error());
     if (!writer.close()) return reportError(err, cmd, writer.error());
 
     OutputFile stateOut;

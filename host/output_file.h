@@ -1,9 +1,16 @@
-// An output written to a temporary file beside its final name and renamed
-// into place only when complete; dropped (unlinked) otherwise, so a failed
-// or interrupted command never leaves a partial file.
+// An output written to a temporary file beside its final name, put on disk
+// and renamed into place only when complete; dropped (unlinked) otherwise,
+// so a failed or interrupted command never leaves a partial file, and a
+// crash after the rename never leaves an empty or partial one.
 #pragma once
 
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace qvhost {
 
@@ -12,7 +19,7 @@ public:
     OutputFile() = default;
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
-    ~OutputFile() { discard(); }
+    ~OutputFile();
 
     // Creates the temporary file in the folder of `path`; false with error().
     bool create(const std::string& path);
@@ -20,7 +27,12 @@ public:
     const std::string& path() const { return path_; }
     // Writes all bytes at the current position; false with error().
     bool write(const void* data, std::size_t size);
-    // Closes the file and renames it to its final name; false with error().
+    // Starts putting on disk what was written up to the current position
+    // since the last call, without waiting for it (Linux; elsewhere
+    // nothing), so that the sync of commit() finds little left.
+    void startWriteback();
+    // Syncs the file to disk, closes it and renames it to its final name;
+    // false with error().
     bool commit();
     // Closes and removes the temporary file, if any.
     void discard();
@@ -28,9 +40,50 @@ public:
 
 private:
     int fd_ = -1;
+    long long writebackFrom_ = 0;  // first byte not yet handed to writeback
     std::string path_;
     std::string temp_;
     std::string error_;
+};
+
+// Chunks of samples written on a thread of their own while the caller fills
+// the next: two buffers take turns, one being written while the other is
+// filled, so that writing (and its start of writeback) costs the caller no
+// time unless it is the slower side.
+class ChunkWriter {
+public:
+    // Writes `frames` frames of a buffer; false stops all further writing.
+    using Write = std::function<bool(const float* data, std::int64_t frames)>;
+
+    // Buffers of `floats` samples; `write` runs on the writer's thread, one
+    // chunk after the other, in order.
+    ChunkWriter(std::size_t floats, Write write);
+    // Waits for the chunk handed over to be written.
+    ~ChunkWriter();
+    ChunkWriter(const ChunkWriter&) = delete;
+    ChunkWriter& operator=(const ChunkWriter&) = delete;
+
+    // The buffer to fill next: free at once, as at most one is in flight.
+    float* buffer();
+    // Hands the filled buffer over; false once a write has failed.
+    bool submit(std::int64_t frames);
+    // Waits until everything handed over is written; false if a write failed.
+    bool finish();
+
+private:
+    void run();
+
+    Write write_;
+    std::vector<float> buffers_[2];
+    std::int64_t frames_[2] = {0, 0};
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::size_t next_ = 0;     // buffer the caller fills next; only the caller changes it
+    std::size_t writing_ = 0;  // buffer of the chunk in flight
+    int pending_ = 0;          // 1 while a chunk is in flight
+    bool failed_ = false;
+    bool stop_ = false;
+    std::thread thread_;  // last: starts once the rest is set up
 };
 
 // True when both names lead to the same existing file (links included).
