@@ -1,7 +1,8 @@
 // The parameter pass: host automation into processValues and, when the state
 // lock is free, into sharedValues and the engine. Runs on the audio thread,
 // before the block's audio and, when the host sent changes, after it; it
-// never waits.
+// never waits. A pass with nothing from the host and nothing to catch up
+// after a state operation leaves the lock alone.
 #pragma once
 
 #include <cstdint>
