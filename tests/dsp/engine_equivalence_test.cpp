@@ -193,6 +193,26 @@ TEST(EngineEquivalence, FeedbackEdgeCasesAtBlockEdges)
     }
 }
 
+// A feedback read far behind the write position that wraps around the
+// ring's end within the block and meets, at the ring's start, a huge pair of
+// opposite sign written a ring length earlier: their interpolation
+// overflows, so the feedback term is not silent there.
+TEST(EngineEquivalence, FeedbackReadWrappingOntoHugeCellsAtTheRingStart)
+{
+    ftz_daz_scope mode;
+    engine_pair e(48000.0f, 3.0f, 2.0f);
+    const std::size_t length = e.fast.p.comb.delay_line.length;
+    const std::size_t behind = e.fast.p.comb.fb_whole;
+    ASSERT_GT(behind, 4u);
+    // Sample k goes into cell (k + 1) mod length: the pair lands in cells 0 and 1.
+    std::vector<float> first(length + 1, 0.25f);
+    first[length - 1] = 3e38f;
+    first[length] = -3e38f;
+    ASSERT_TRUE(e.process(first));
+    // The next block's feedback reads start `behind` cells back and run past the ring's end.
+    ASSERT_TRUE(e.process(std::vector<float>(behind + 64, 0.25f)));
+}
+
 // A feedback delay off its target that one snapping step gives back
 // unchanged.
 bool glide_frozen(const plugin& p)
