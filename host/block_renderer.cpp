@@ -28,42 +28,6 @@ void BlockRenderer::render(const std::vector<float*>& inputs, const std::vector<
     }
 }
 
-InterleavedRenderer::InterleavedRenderer(BlockRenderer& renderer, std::size_t frames, int fileChannels, int pick,
-                                         int inputChannels, int outputChannels)
-    : renderer_(renderer),
-      fileChannels_(static_cast<std::size_t>(std::max(fileChannels, 0))),
-      pick_(pick),
-      fileIn_(frames * fileChannels_)
-{
-    const auto ins = static_cast<std::size_t>(std::max(inputChannels, 0));
-    const auto outs = static_cast<std::size_t>(std::max(outputChannels, 0));
-    if (ins == 1 && fileChannels_ == 1) {
-        inPointers_.push_back(fileIn_.data());
-    } else {
-        in_.assign(ins, std::vector<float>(frames));
-        for (auto& c : in_) inPointers_.push_back(c.data());
-    }
-    if (outs == 1) {
-        outPointers_.push_back(nullptr);  // the caller's buffer, set per chunk
-    } else {
-        out_.assign(outs, std::vector<float>(frames));
-        for (auto& c : out_) outPointers_.push_back(c.data());
-    }
-}
-
-void InterleavedRenderer::render(std::int64_t frames, float* output)
-{
-    const auto count = static_cast<std::size_t>(frames);
-    for (std::size_t c = 0; c < in_.size(); ++c) {
-        const std::size_t from = pick_ >= 0 ? static_cast<std::size_t>(pick_) : c;
-        for (std::size_t i = 0; i < count; ++i) in_[c][i] = fileIn_[i * fileChannels_ + from];
-    }
-    if (out_.empty() && !outPointers_.empty()) outPointers_[0] = output;
-    renderer_.render(inPointers_, outPointers_, frames);
-    for (std::size_t c = 0; c < out_.size(); ++c)
-        for (std::size_t i = 0; i < count; ++i) output[i * out_.size() + c] = out_[c][i];
-}
-
 std::vector<float> renderMono(PluginSession& session, const std::vector<float>& input, std::int32_t blockSize,
                               AutomationSchedule* schedule)
 {
