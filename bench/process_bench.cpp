@@ -26,6 +26,7 @@
 #include "bench_support.h"
 #include "host/module_loader.h"
 #include "host/parameter_changes.h"
+#include "host/plugin_class.h"
 #include "host/plugin_session.h"
 #include "ratio_reporter.h"
 #if QV_BENCH_PEER
@@ -145,9 +146,11 @@ double normalized(qvhost::PluginSession& s, Steinberg_Vst_ParamID id, double pla
 std::unique_ptr<ours_instance> make_ours(const row& r, std::string& error)
 {
     auto o = std::make_unique<ours_instance>();
-    if (bundle().factory() == nullptr || !o->session.open(bundle().factory()) ||
+    const std::vector<qvhost::PluginClass> classes =
+        bundle().factory() != nullptr ? qvhost::audioClasses(bundle().factory()) : std::vector<qvhost::PluginClass>{};
+    if (classes.empty() || !o->session.open(classes.front()) ||
         !o->session.prepare(r.fs, r.block, Steinberg_Vst_kRealtime)) {
-        error = bundle().factory() == nullptr ? "bundle not loaded" : o->session.error();
+        error = classes.empty() ? "bundle not loaded" : o->session.error();
         return nullptr;
     }
     o->in_bus.numChannels = 1;
