@@ -13,8 +13,9 @@
 Steinberg_tresult SMTG_STDCALL pluginGetState(void* self, Steinberg_IBStream* state)
 {
     if (state == nullptr) return Steinberg_kResultFalse;
+    // The stream stays in this call: saves on two threads at once each write
+    // only their own.
     pluginInstance* p = pluginFrom<0>(self);
-    p->stateStream = state;
     auto* blob = static_cast<unsigned char*>(std::malloc(kStateBlobSize));
     if (blob == nullptr) return Steinberg_kResultFalse;
 
@@ -25,7 +26,7 @@ Steinberg_tresult SMTG_STDCALL pluginGetState(void* self, Steinberg_IBStream* st
     stateLockRelease(p->lock);
 
     Steinberg_int32 written = 0;  // a count the stream does not report counts as 0
-    p->stateStream->lpVtbl->write(p->stateStream, blob, kStateBlobSize, &written);
+    state->lpVtbl->write(state, blob, kStateBlobSize, &written);
     std::free(blob);
     return written == kStateBlobSize ? Steinberg_kResultOk : Steinberg_kResultFalse;
 }
