@@ -36,7 +36,7 @@ Steinberg_tresult SMTG_STDCALL pluginSetState(void* self, Steinberg_IBStream* st
     if (state == nullptr) return Steinberg_kResultFalse;
     void* buffer = nullptr;
     Steinberg_int64 length = 0;
-    if (stateRead(state, &buffer, &length) != 0) return Steinberg_kResultFalse;
+    if (stateRead(state, kStateBlobSize, &buffer, &length) != 0) return Steinberg_kResultFalse;
     const auto* blob = static_cast<const unsigned char*>(buffer);
     // Every check comes before the lock: a refused blob changes nothing.
     if (length != kStateBlobSize || std::isnan(stateBlobValue(blob, 0)) || std::isnan(stateBlobValue(blob, 1))) {

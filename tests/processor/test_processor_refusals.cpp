@@ -146,6 +146,8 @@ std::vector<Refusal> refusals()
         setState("with a short read", blobOf(5.0f, 1.0f), [](qvhost::MemoryStream& s) { s.readLimit = 4; }),
         setState("whose read reports no count", blobOf(5.0f, 1.0f),
                  [](qvhost::MemoryStream& s) { s.reportNoCount = true; }),
+        setState("that claims 2^62 bytes", blobOf(5.0f, 1.0f),
+                 [](qvhost::MemoryStream& s) { s.claimedExtra = std::int64_t{1} << 62; }),
         setState("with a NaN Rate", blobOf(kNaN, 1.0f)),
         setState("with a NaN Amount", blobOf(5.0f, kNaN)),
         setState("with a negative NaN", blobOf(kNegativeNaN, 1.0f)),
