@@ -16,6 +16,10 @@ windows=(
   # Windows cross-build; its tests run under wine
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 googletest
 )
+fuzz=(
+  # libFuzzer targets: clang 14 and its sanitizer and fuzzer runtimes
+  clang-14 libclang-rt-14-dev
+)
 macos=(
   # macOS cross-build: clang, ld64.lld and the llvm tools that check the binary;
   # the headers come from npm (node and npm below)
@@ -24,7 +28,7 @@ macos=(
 case "${1:-all}" in
   all)
     packages+=(
-      "${windows[@]}" "${macos[@]}"
+      "${windows[@]}" "${macos[@]}" "${fuzz[@]}"
       # a real host that scans the bundle
       ardour
       # benchmark peers
@@ -33,7 +37,8 @@ case "${1:-all}" in
   build) ;;
   windows) packages+=("${windows[@]}") ;;
   macos) packages+=("${macos[@]}") ;;
-  *) echo "usage: $0 [all|build|windows|macos]" >&2; exit 2 ;;
+  fuzz) packages+=("${fuzz[@]}") ;;
+  *) echo "usage: $0 [all|build|windows|macos|fuzz]" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -102,7 +102,8 @@ TEST(ProcessorHeap, EveryDelayBlockIsGivenBackWhateverTheHostsOrder)
     const Row rows[] = {
         {"initialize while active",
          [](Processor& p) { EXPECT_EQ(p.c()->initialize(p.component(), nullptr), Steinberg_kResultOk); }},
-        {"terminate while active", [](Processor& p) { EXPECT_EQ(p.c()->terminate(p.component()), Steinberg_kResultOk); }},
+        {"terminate while active",
+         [](Processor& p) { EXPECT_EQ(p.c()->terminate(p.component()), Steinberg_kResultOk); }},
         {"activated twice", [](Processor& p) { EXPECT_EQ(p.setActive(true), Steinberg_kResultOk); }},
     };
     for (const Row& row : rows) {

@@ -237,8 +237,14 @@ TEST(ProcessorLifecycle, ASampleRateThatIsNotFiniteAndPositiveIsRefusedAndNotKep
 {
     // Rates as the host gives them (double); the last two become infinity and
     // zero when narrowed to the processor's float.
-    const double refused[] = {std::nan(""), -std::numeric_limits<double>::infinity(),
-                              std::numeric_limits<double>::infinity(), 0.0, -0.0, -48000.0, 1e300, 1e-60};
+    const double refused[] = {std::nan(""),
+                              -std::numeric_limits<double>::infinity(),
+                              std::numeric_limits<double>::infinity(),
+                              0.0,
+                              -0.0,
+                              -48000.0,
+                              1e300,
+                              1e-60};
     const std::vector<float> input = noise(512);
     Processor reference;
     reference.prepare(48000.0);
