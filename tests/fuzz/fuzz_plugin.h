@@ -9,6 +9,7 @@
 #include "abi/vst3_abi.h"
 
 extern "C" Steinberg_IPluginFactory* SMTG_STDCALL GetPluginFactory();
+extern "C" void TCharToD(const Steinberg_Vst_TChar* string, double* value);
 
 namespace qvfuzz {
 

@@ -7,7 +7,6 @@
 #include <memory>
 #include <string>
 
-#include "params/value_text.h"
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/fuzz/fuzz_plugin.h"
 
