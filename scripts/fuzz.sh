@@ -25,7 +25,9 @@ else
 fi
 
 # A huge allocation fails as malloc fails outside the sanitizer, and the
-# module copes; every other report stops the run.
+# module copes; every other report stops the run. The targets' own stderr is
+# closed (-close_fd_mask=2: libsndfile's decoders chatter there); reports and
+# failed checks still reach the log.
 export ASAN_OPTIONS=allocator_may_return_null=1:detect_leaks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
@@ -46,7 +48,7 @@ for name in "${targets[@]}"; do
   echo "=== fuzz $name: ${seconds}s ==="
   set +e
   "$exe" "$work" "$seeds" "${dict[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-    -use_value_profile=1 -print_final_stats=1 -artifact_prefix="$findings/" >"$log" 2>&1
+    -use_value_profile=1 -close_fd_mask=2 -print_final_stats=1 -artifact_prefix="$findings/" >"$log" 2>&1
   rc=$?
   set -e
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")

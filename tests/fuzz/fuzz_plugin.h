@@ -3,6 +3,8 @@
 // the function tables.
 #pragma once
 
+#include <sanitizer/common_interface_defs.h>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -37,13 +39,17 @@ Interface* query(void* object, const QvTuid& iid)
     return static_cast<Interface*>(obj);
 }
 
-// A finding the sanitizers cannot see: a broken promise of the module.
-#define QV_FUZZ_CHECK(condition)                                                               \
-    do {                                                                                       \
-        if (!(condition)) {                                                                    \
-            std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition); \
-            std::abort();                                                                      \
-        }                                                                                      \
+// A finding the sanitizers cannot see: a broken promise of the module. The
+// message goes where the sanitizers report, which stays open when the fuzzer
+// silences the libraries' chatter on stderr.
+#define QV_FUZZ_CHECK(condition)                                                                               \
+    do {                                                                                                       \
+        if (!(condition)) {                                                                                    \
+            char message[512];                                                                                 \
+            std::snprintf(message, sizeof message, "%s:%d: check failed: %s", __FILE__, __LINE__, #condition); \
+            __sanitizer_report_error_summary(message);                                                         \
+            std::abort();                                                                                      \
+        }                                                                                                      \
     } while (0)
 
 }  // namespace qvfuzz
