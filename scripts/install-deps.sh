@@ -20,6 +20,10 @@ fuzz=(
   # libFuzzer targets: clang 14 and its sanitizer and fuzzer runtimes
   clang-14 libclang-rt-14-dev
 )
+aarch64=(
+  # Linux aarch64 cross-build; its tests run under qemu-user
+  g++-aarch64-linux-gnu binutils-aarch64-linux-gnu qemu-user googletest
+)
 macos=(
   # macOS cross-build: clang, ld64.lld and the llvm tools that check the binary;
   # the headers come from npm (node and npm below)
@@ -28,7 +32,7 @@ macos=(
 case "${1:-all}" in
   all)
     packages+=(
-      "${windows[@]}" "${macos[@]}" "${fuzz[@]}"
+      "${windows[@]}" "${aarch64[@]}" "${macos[@]}" "${fuzz[@]}"
       # a real host that scans the bundle
       ardour
       # benchmark peers
@@ -36,9 +40,10 @@ case "${1:-all}" in
     ) ;;
   build) ;;
   windows) packages+=("${windows[@]}") ;;
+  aarch64) packages+=("${aarch64[@]}") ;;
   macos) packages+=("${macos[@]}") ;;
   fuzz) packages+=("${fuzz[@]}") ;;
-  *) echo "usage: $0 [all|build|windows|macos|fuzz]" >&2; exit 2 ;;
+  *) echo "usage: $0 [all|build|windows|aarch64|macos|fuzz]" >&2; exit 2 ;;
 esac
 
 missing=()
