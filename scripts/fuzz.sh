@@ -31,17 +31,7 @@ fi
 export ASAN_OPTIONS=allocator_may_return_null=1:detect_leaks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-# True when the log's finding is a timeout whose innermost frame of interest
-# lies in libsndfile: Debian 12's libsndfile 1.2.0 loops without end on some
-# damaged WAV headers (tests/fuzz/known/), which no code of ours can stop.
-libsndfile_hang() {
-  grep -q 'ERROR: libFuzzer: timeout' "$1" &&
-    sed -n '/ERROR: libFuzzer: timeout/,$p' "$1" | grep -E '^ +#[0-9]+ ' |
-      grep -vE 'fuzzer::|__sanitizer_|/libc\.so' | head -1 | grep -q 'libsndfile\.so'
-}
-
 failed=()
-known=()
 for name in "${targets[@]}"; do
   exe=$bin/fuzz_$name
   seeds=tests/fuzz/corpus/$name
@@ -55,29 +45,33 @@ for name in "${targets[@]}"; do
   mkdir -p "$work" "$findings" "$(dirname "$log")"
   dict=()
   [ -f "tests/fuzz/$name.dict" ] && dict=(-dict="tests/fuzz/$name.dict")
+  # Flags of the target's own, one per line (tests/fuzz/NAME.options).
+  options=()
+  [ -f "tests/fuzz/$name.options" ] && mapfile -t options < <(grep -v '^#' "tests/fuzz/$name.options")
   echo "=== fuzz $name: ${seconds}s ==="
   set +e
-  "$exe" "$work" "$seeds" "${dict[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  "$exe" "$work" "$seeds" "${dict[@]}" "${options[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
     -use_value_profile=1 -close_fd_mask=2 -print_final_stats=1 -artifact_prefix="$findings/" >"$log" 2>&1
   rc=$?
   set -e
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
   speed=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log")
-  added=$(sed -n 's/^stat::new_units_added: *//p' "$log")
-  echo "fuzz $name: ${runs:-?} runs, ${speed:-?} exec/s, $added new inputs, $(ls "$work" | wc -l) in the corpus"
-  if [ $rc -ne 0 ] && libsndfile_hang "$log"; then
-    known+=("$name")
-    echo "fuzz $name: stopped early on libsndfile's known endless loop (input in $findings); not counted" >&2
-  elif [ $rc -ne 0 ]; then
+  if [ -z "$runs" ]; then  # fork mode: its last progress line
+    runs=$(sed -n 's/^#\([0-9]*\): cov:.*/\1/p' "$log" | tail -1)
+    speed=$(sed -n 's/^#[0-9]*: cov:.* exec\/s \([0-9]*\) .*/\1/p' "$log" | tail -1)
+  fi
+  echo "fuzz $name: ${runs:-?} runs, ${speed:-?} exec/s, $(ls "$work" | wc -l) inputs in the corpus"
+  hangs=$(find "$findings" -name 'timeout-*' | wc -l)
+  if [ "$hangs" -gt 0 ] && grep -q -- '-ignore_timeouts=1' "tests/fuzz/$name.options" 2>/dev/null; then
+    echo "fuzz $name: $hangs inputs made the run time out (kept in $findings; not counted, see tests/fuzz/$name.options)" >&2
+  fi
+  if [ $rc -ne 0 ]; then
     failed+=("$name")
     grep -E 'ERROR|SUMMARY|check failed|Test unit written' "$log" | head -20 >&2 || true
     echo "fuzz $name: FAILED (log $log, findings in $findings)" >&2
   fi
 done
 
-if [ ${#known[@]} -gt 0 ]; then
-  echo "fuzz: libsndfile hung in ${known[*]}" >&2
-fi
 if [ ${#failed[@]} -gt 0 ]; then
   echo "fuzz: findings in ${failed[*]}" >&2
   exit 1
