@@ -18,6 +18,7 @@ run_preset() {
 run_preset linux
 run_preset asan
 run_preset tsan
+bash scripts/test-fuzz.sh
 for extra in scripts/test-windows.sh scripts/test-linux-aarch64.sh scripts/test-macos.sh; do
   if [ -f "$extra" ]; then bash "$extra"; fi
 done
