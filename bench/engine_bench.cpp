@@ -5,7 +5,6 @@
 // so that both sides meet the same machine state; the table keeps the
 // fastest repetition of each row.
 #include <benchmark/benchmark.h>
-#include <xmmintrin.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "dsp/plugin.h"
+#include "processor/fp_mode_guard.h"
 #if QV_BENCH_PEER
 #include "ladspa_peer.h"
 #endif
@@ -54,16 +54,6 @@ std::vector<float> noise(std::size_t n)
     return v;
 }
 
-// Flush-to-zero and denormals-are-zero, as the process call sets them.
-class ftz_daz {
-public:
-    ftz_daz() : saved_(_mm_getcsr()) { _mm_setcsr(saved_ | 0x8040u); }
-    ~ftz_daz() { _mm_setcsr(saved_); }
-
-private:
-    unsigned saved_;
-};
-
 struct engine_instance {
     plugin engine;
     std::vector<float> memory;
@@ -88,7 +78,7 @@ void run_blocks(benchmark::State& state, const row& r, Process process)
 {
     const std::vector<float> in = noise(span);
     std::vector<float> out(span * r.instances);
-    ftz_daz mode;
+    const FpModeGuard mode;  // the process call's floating-point mode
     for (auto _ : state) {
         for (std::size_t at = 0; at < span; at += r.block)
             for (std::size_t k = 0; k < r.instances; ++k) process(k, &in[at], &out[k * span + at], r.block);

@@ -6,6 +6,9 @@ add_compile_options(
   -fno-associative-math
   -fno-reciprocal-math
   -Wall -Wextra -Wpedantic)
+if(QV_WERROR)
+  add_compile_options(-Werror)
+endif()
 
 if(QV_SANITIZE)
   add_compile_options(-fsanitize=${QV_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)

@@ -9,6 +9,10 @@
 
 struct pluginInstance;
 
-// first = 1: the point at offset 0 of each queue, before the block's audio.
-// first = 0: the last point of each queue if it lies at offset 1 or more.
-void processParams(pluginInstance* p, const Steinberg_Vst_ProcessData* data, std::uint8_t first);
+// Which pass of the process call: the host's "first" flag, 1 before the audio.
+enum class ParamPass : std::uint8_t {
+    afterAudio = 0,   // the last point of each queue if it lies at offset 1 or more
+    beforeAudio = 1,  // the point at offset 0 of each queue
+};
+
+void processParams(pluginInstance* p, const Steinberg_Vst_ProcessData* data, ParamPass first);

@@ -16,6 +16,8 @@
 #include "params/parameters.h"
 #include "tests/cross/golden_render.h"
 #include "tests/cross/x87_control.h"
+#include "tests/support/bit_text.h"
+#include "tests/support/float_files.h"
 
 using namespace qvtest;
 
@@ -37,13 +39,6 @@ std::vector<float> renderWith(const Precision& precision, const RenderCase& c, c
     if (!precision.set) return renderThroughBundle(c, input);
     X87ControlWordScope scope(precision.word);
     return renderThroughBundle(c, input);
-}
-
-std::string hexBits(float value)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(std::bit_cast<std::uint32_t>(value)));
-    return text;
 }
 
 // Bit for bit, a NaN only as "is a NaN"; the first difference is reported.

@@ -13,9 +13,10 @@ namespace {
 
 bool same_bits(float a, float b) { return std::isnan(a) ? std::isnan(b) : bits_of(a) == bits_of(b); }
 
-#define EXPECT_SAME_FLOAT(member)       \
-    if (!same_bits(a.member, b.member)) \
-    return testing::AssertionFailure() << #member << ": " << hex(bits_of(a.member)) << " vs " << hex(bits_of(b.member))
+#define EXPECT_SAME_FLOAT(member)                                                                 \
+    if (!same_bits(a.member, b.member))                                                           \
+    return testing::AssertionFailure() << #member << ": " << hexBits(bits_of(a.member)) << " vs " \
+                                       << hexBits(bits_of(b.member))
 #define EXPECT_SAME(member) \
     if (a.member != b.member) return testing::AssertionFailure() << #member << ": " << a.member << " vs " << b.member
 
@@ -200,8 +201,8 @@ TEST(EngineEquivalence, BlockLoopMatchesStepByStep)
             plugin_process_by_steps(&e.steps.p, &x, &ys, n);
             for (std::size_t i = 0; i < n; ++i)
                 ASSERT_TRUE(same_bits(out_fast[i], out_steps[i]))
-                    << "seed " << seed << ", block " << blocks << ", sample " << i << ": " << hex(bits_of(out_fast[i]))
-                    << " vs " << hex(bits_of(out_steps[i]));
+                    << "seed " << seed << ", block " << blocks << ", sample " << i << ": "
+                    << hexBits(bits_of(out_fast[i])) << " vs " << hexBits(bits_of(out_steps[i]));
             ASSERT_TRUE(same_state(e.fast.p, e.steps.p)) << "seed " << seed << ", block " << blocks;
             done += n;
         }
