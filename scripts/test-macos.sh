@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Cross-compiles the macOS bundle and checks it from its Mach-O headers (it
-# cannot run here): build/macos/qv_vibrato_fx.vst3.
+# Cross-compiles the macOS bundle, one universal binary with x86_64 and arm64
+# slices, and checks it from its Mach-O headers (it cannot run here):
+# build/macos/qv_vibrato_fx.vst3.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=${QV_JOBS:-$(nproc)}
