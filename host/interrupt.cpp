@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstring>
 
 #if !defined(_WIN32)
 #include <unistd.h>
@@ -108,6 +109,15 @@ void catchInterrupts() { install(); }
 bool interrupted() { return stopSignal != 0; }
 
 int interruptSignal() { return stopSignal; }
+
+std::string interruptName()
+{
+    std::string name = "signal " + std::to_string(stopSignal);
+#if !defined(_WIN32)
+    if (const char* words = strsignal(stopSignal)) name += std::string(" (") + words + ")";
+#endif
+    return name;
+}
 
 int rememberTemporaryFile(const char* path)
 {

@@ -5,14 +5,18 @@
 // end the process as the signal would have.
 #pragma once
 
+#include <string>
+
 namespace qvhost {
 
 // Catches every catchable signal whose default is to end the process, from
 // now on. Safe to call more than once.
 void catchInterrupts();
 bool interrupted();
-// The signal that asked to stop, 0 while none has.
+// The signal that asked to stop, 0 while none has, and its number and name
+// for a message: "signal 1 (Hangup)".
 int interruptSignal();
+std::string interruptName();
 
 // Temporary files for a signal to remove: `path` must stay valid until it is
 // forgotten. Returns a slot, or -1 when all are taken.

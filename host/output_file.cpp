@@ -234,7 +234,8 @@ bool sameFile(const std::string& a, const std::string& b)
     return !ec && pa == pb;
 }
 
-bool readSmallFile(const std::string& path, std::size_t limit, std::string& content, std::string& error)
+bool readSmallFile(const std::string& path, std::size_t limit, const std::string& kind, std::string& content,
+                   std::string& error)
 {
     if (std::error_code ec; fs::is_directory(path, ec)) {
         error = path + " is a folder, not a file";
@@ -261,7 +262,7 @@ bool readSmallFile(const std::string& path, std::size_t limit, std::string& cont
     }
     ::close(fd);
     if (size > limit) {
-        error = path + " holds more than " + std::to_string(limit) + " bytes";
+        error = path + " holds more than " + std::to_string(limit) + " bytes; " + kind + " is far smaller";
         return false;
     }
     content.assign(buffer.data(), size);

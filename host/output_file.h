@@ -55,8 +55,9 @@ private:
 bool sameFile(const std::string& a, const std::string& b);
 
 // The whole content of a small file, read no further than `limit` bytes;
-// false with a message naming the file: a folder, more than `limit` bytes,
-// or a read error.
-bool readSmallFile(const std::string& path, std::size_t limit, std::string& content, std::string& error);
+// false with a message naming the file: a folder, more than `limit` bytes
+// (which `kind`, such as "a state file", never holds), or a read error.
+bool readSmallFile(const std::string& path, std::size_t limit, const std::string& kind, std::string& content,
+                   std::string& error);
 
 }  // namespace qvhost

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 
 #include "host/audio_file.h"
 #include "host/audio_format.h"
@@ -81,9 +80,8 @@ std::string readInputs(const RenderOptions& o, RenderJob& job)
         if (!job.automation.error.empty()) return job.automation.error;
     }
     std::string error;
-    if (!o.stateIn.empty() && !readSmallFile(o.stateIn, kMaxStateBytes, job.stateBytes, error))
-        return "--state-in " + error +
-               (error.find("more than") != std::string::npos ? "; a state file is far smaller" : "");
+    if (!o.stateIn.empty() && !readSmallFile(o.stateIn, kMaxStateBytes, "a state file", job.stateBytes, error))
+        return "--state-in " + error;
     return {};
 }
 
@@ -244,13 +242,7 @@ std::int64_t readChunk(AudioReader& reader, ChunkBuffers& buffers, std::int64_t 
     return filled;
 }
 
-std::string stopMessage()
-{
-    const int signal = interruptSignal();
-    const char* name = signal > 0 ? strsignal(signal) : nullptr;
-    return std::string("stopped by signal ") + std::to_string(signal) + (name ? std::string(" (") + name + ")" : "") +
-           "; no output written";
-}
+std::string stopMessage() { return "stopped by " + interruptName() + "; no output written"; }
 
 // Counts the quiet frames in a row after the input's end; the render ends
 // with the frame that completes kQuietSeconds of them.
