@@ -13,6 +13,10 @@
 //   values win over processValues and reach the engine; otherwise automation
 //   that arrived while the lock was taken goes into sharedValues and the
 //   engine. Then synced is set and stateLoaded cleared.
+// - A pass with no queue from the host and synced set, read without the
+//   lock, has nothing to do and leaves the lock alone; without queues the
+//   process call skips its second pass, and a state operation that lands
+//   meanwhile is caught up by the next call's first pass, before its audio.
 // - So the engine and sharedValues agree after every locked pass, nothing on
 //   the audio thread waits or allocates, and a state operation never sees a
 //   half-written value.
@@ -77,26 +81,31 @@ void applyQueue(pluginInstance* p, Steinberg_Vst_IParamValueQueue* queue, ParamP
 
 }  // namespace
 
-void processParams(pluginInstance* p, const Steinberg_Vst_ProcessData* data, ParamPass first)
+bool processParams(pluginInstance* p, const Steinberg_Vst_ProcessData* data, ParamPass first)
 {
-    const bool locked = stateLockTry(p->lock);
-    if (locked) {
-        if (!p->synced) reconcile(p);
-        p->synced = 1;
-        p->stateLoaded = 0;
-    }
+    // A state operation since the last locked pass leaves this pass to catch
+    // up. Read without the lock: one that lands after this look counts as a
+    // missed lock, caught up by the next pass.
+    const bool behind = p->synced.load(std::memory_order_relaxed) == 0;
 #if defined(QV_TEST_FAULT_IGNORE_AUTOMATION)  // test-only broken build: automation is ignored
     Steinberg_Vst_IParameterChanges* changes = nullptr;
     (void)data;
 #else
     Steinberg_Vst_IParameterChanges* changes = data->inputParameterChanges;
 #endif
-    if (changes != nullptr) {
-        const Steinberg_int32 count = changes->lpVtbl->getParameterCount(changes);
-        for (Steinberg_int32 i = 0; i < count; ++i) {
-            Steinberg_Vst_IParamValueQueue* queue = changes->lpVtbl->getParameterData(changes, i);
-            if (queue != nullptr) applyQueue(p, queue, first, locked);
-        }
+    const Steinberg_int32 count = changes != nullptr ? changes->lpVtbl->getParameterCount(changes) : 0;
+    // Nothing to catch up and nothing from the host: the lock is left alone.
+    if (count <= 0 && !behind) return false;
+    const bool locked = stateLockTry(p->lock);
+    if (locked) {
+        if (p->synced.load(std::memory_order_relaxed) == 0) reconcile(p);
+        p->synced.store(1, std::memory_order_relaxed);
+        p->stateLoaded = 0;
+    }
+    for (Steinberg_int32 i = 0; i < count; ++i) {
+        Steinberg_Vst_IParamValueQueue* queue = changes->lpVtbl->getParameterData(changes, i);
+        if (queue != nullptr) applyQueue(p, queue, first, locked);
     }
     if (locked) stateLockRelease(p->lock);
+    return count > 0;
 }
