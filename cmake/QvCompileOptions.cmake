@@ -15,6 +15,11 @@ if(QV_WERROR)
   endif()
 endif()
 
+# Fuzz builds give libFuzzer the coverage of every target.
+if(QV_BUILD_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
 if(QV_SANITIZE)
   add_compile_options(-fsanitize=${QV_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
   add_link_options(-fsanitize=${QV_SANITIZE})

@@ -11,9 +11,10 @@ Steinberg_tresult SMTG_STDCALL controllerSetComponentState(void* self, Steinberg
     if (state == nullptr) return Steinberg_kResultFalse;
     void* buffer = nullptr;
     Steinberg_int64 length = 0;
-    if (stateRead(state, &buffer, &length) != 0) return Steinberg_kResultFalse;
+    if (stateRead(state, kStateBlobSize, &buffer, &length) != 0) return Steinberg_kResultFalse;
 
-    // Bytes behind the blob are ignored; a shorter stream or a NaN changes nothing.
+    // Bytes behind the blob are neither read nor used; a shorter stream or a
+    // NaN changes nothing.
     bool accepted = length >= kStateBlobSize;
     float values[kParameterCount] = {};
     for (std::size_t k = 0; accepted && k < kParameterCount; ++k) {

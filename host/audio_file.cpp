@@ -3,8 +3,10 @@
 #include <sndfile.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 
 namespace qvhost {
 
@@ -40,6 +42,38 @@ bool sizesDisagree(SNDFILE* file)
 }
 }  // namespace
 
+// The bytes of a file in memory and the read position, behind libsndfile's
+// virtual I/O.
+struct AudioReader::MemoryFile {
+    const unsigned char* bytes;
+    sf_count_t size;
+    sf_count_t position = 0;
+
+    static MemoryFile& of(void* user) { return *static_cast<MemoryFile*>(user); }
+    static sf_count_t length(void* user) { return of(user).size; }
+    static sf_count_t seek(sf_count_t offset, int whence, void* user)
+    {
+        MemoryFile& m = of(user);
+        const sf_count_t base = whence == SEEK_CUR ? m.position : whence == SEEK_END ? m.size : 0;
+        // As in a file: anywhere from the start on, past the end included.
+        if (offset < -base || offset > std::numeric_limits<sf_count_t>::max() - base) return -1;
+        m.position = base + offset;
+        return m.position;
+    }
+    static sf_count_t read(void* to, sf_count_t count, void* user)
+    {
+        MemoryFile& m = of(user);
+        const sf_count_t n = std::clamp<sf_count_t>(count, 0, std::max<sf_count_t>(0, m.size - m.position));
+        if (n > 0) std::memcpy(to, m.bytes + m.position, static_cast<std::size_t>(n));
+        m.position += n;
+        return n;
+    }
+    static sf_count_t write(const void*, sf_count_t, void*) { return 0; }
+    static sf_count_t tell(void* user) { return of(user).position; }
+};
+
+AudioReader::AudioReader() = default;
+
 AudioReader::~AudioReader()
 {
     if (file_ != nullptr) sf_close(file_);
@@ -58,14 +92,30 @@ bool AudioReader::open(const std::string& path)
         return false;
     }
     SF_INFO info{};
-    file_ = sf_open(path.c_str(), SFM_READ, &info);
+    return opened(sf_open(path.c_str(), SFM_READ, &info), info);
+}
+
+bool AudioReader::openMemory(const unsigned char* bytes, std::size_t size, const std::string& name)
+{
+    path_ = name;
+    memory_ = std::make_unique<MemoryFile>(MemoryFile{bytes, static_cast<sf_count_t>(size)});
+    static SF_VIRTUAL_IO io = {MemoryFile::length, MemoryFile::seek, MemoryFile::read, MemoryFile::write,
+                               MemoryFile::tell};
+    SF_INFO info{};
+    return opened(sf_open_virtual(&io, SFM_READ, &info, memory_.get()), info);
+}
+
+// What every way of opening shares once libsndfile has answered.
+bool AudioReader::opened(SNDFILE* file, const SF_INFO& info)
+{
+    file_ = file;
     if (file_ == nullptr) {
-        error_ = openFailure(path);
+        error_ = openFailure(path_);
         return false;
     }
     // libsndfile turns a rate of 0, NaN or 10^12 Hz in a header into some integer: refuse all outside the range.
     if (info.samplerate < kLowestSampleRate || info.samplerate > kHighestSampleRate) {
-        error_ = path + " has a sample rate of " + std::to_string(info.samplerate) + " Hz; qvhost reads " +
+        error_ = path_ + " has a sample rate of " + std::to_string(info.samplerate) + " Hz; qvhost reads " +
                  std::to_string(kLowestSampleRate) + " to " + std::to_string(kHighestSampleRate) + " Hz";
         return false;
     }

@@ -4,25 +4,31 @@
 // so a build without libsndfile can leave the audio-file commands out.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "host/output_file.h"
 
 struct sf_private_tag;
+struct SF_INFO;
 
 namespace qvhost {
 
 class AudioReader {
 public:
-    AudioReader() = default;
+    AudioReader();
     AudioReader(const AudioReader&) = delete;
     AudioReader& operator=(const AudioReader&) = delete;
     ~AudioReader();
 
     // False with error() naming the file and the reason.
     bool open(const std::string& path);
+    // The same for a file already in memory, named `name` in messages; the
+    // bytes must outlive the reader.
+    bool openMemory(const unsigned char* bytes, std::size_t size, const std::string& name);
     int channels() const { return channels_; }
     int sampleRate() const { return sampleRate_; }
     // As the header gives it; the file may hold fewer.
@@ -35,7 +41,11 @@ public:
     const std::string& error() const { return error_; }
 
 private:
+    struct MemoryFile;
+    bool opened(sf_private_tag* file, const SF_INFO& info);
+
     sf_private_tag* file_ = nullptr;
+    std::unique_ptr<MemoryFile> memory_;
     int channels_ = 0;
     int sampleRate_ = 0;
     std::int64_t frames_ = 0;

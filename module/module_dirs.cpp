@@ -60,9 +60,12 @@ bool moduleDirsFromPath(char* path, char separator, char* (*makeDatadir)(const c
 }
 
 // The exit that brings refs back to 0 frees both paths and reports success,
-// like every earlier exit: the host has nothing to undo.
+// like every earlier exit: the host has nothing to undo. An exit without an
+// entry is refused and leaves the count at 0, so the next entry still finds
+// the folders.
 bool vstExit()
 {
+    if (refs <= 0) return false;
     --refs;
     if (refs != 0) return true;
     std::free(bindir);

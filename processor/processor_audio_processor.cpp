@@ -13,7 +13,11 @@ Steinberg_uint32 SMTG_STDCALL pluginGetLatencySamples(void*) { return 0; }
 Steinberg_tresult SMTG_STDCALL pluginSetupProcessing(void* self, Steinberg_Vst_ProcessSetup* setup)
 {
     // Only the rate is kept; it reaches the engine at the next setActive(true).
-    pluginFrom<1>(self)->sampleRate = static_cast<float>(setup->sampleRate);
+    // One that is not finite and positive as a float would make every output
+    // sample NaN: it is refused and the rate before it stays.
+    const auto rate = static_cast<float>(setup->sampleRate);
+    if (!pluginUsableSampleRate(rate)) return Steinberg_kInvalidArgument;
+    pluginFrom<1>(self)->sampleRate = rate;
     return Steinberg_kResultOk;
 }
 

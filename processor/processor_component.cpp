@@ -36,7 +36,9 @@ Steinberg_tresult SMTG_STDCALL pluginInitialize(void* self, Steinberg_FUnknown* 
     p->active = 0;
     p->inputActive = 0;
     p->outputActive = 0;
-    p->mem = nullptr;
+    // A processor initialized again while active (a null context counts as
+    // not initialized) gives its block back instead of orphaning it.
+    freeBlock(p);
     return Steinberg_kResultOk;
 }
 
@@ -44,6 +46,9 @@ Steinberg_tresult SMTG_STDCALL pluginTerminate(void* self)
 {
     pluginInstance* p = pluginFrom<0>(self);
     p->context = nullptr;
+    // Inactive with the block gone: a process call after terminate gives
+    // silence instead of running on freed memory.
+    p->active = 0;
     freeBlock(p);
     return Steinberg_kResultOk;
 }
@@ -65,6 +70,9 @@ Steinberg_tresult SMTG_STDCALL pluginGetRoutingInfo(void*, Steinberg_Vst_Routing
 Steinberg_tresult SMTG_STDCALL pluginSetActive(void* self, Steinberg_TBool state)
 {
     pluginInstance* p = pluginFrom<0>(self);
+    // Without a usable rate (none set up yet) the engine cannot be prepared;
+    // the refusal changes nothing.
+    if (state != 0 && !pluginUsableSampleRate(p->sampleRate)) return Steinberg_kInvalidArgument;
     // Both ways: a repeated activation never holds two blocks.
     freeBlock(p);
     if (state == 0) {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <type_traits>
 
 #include "abi/com.h"
@@ -35,7 +36,6 @@ struct pluginInstance {
     std::uint8_t inputActive;              // [main] the host activated the input bus
     std::uint8_t outputActive;             // [main] the host activated the output bus
     void* mem;                             // [main] the engine's delay block, owned here
-    Steinberg_IBStream* stateStream;       // [any] the stream of the getState in progress
 
     // queryInterface answers, in order of comparison: identifier -> slot.
     static constexpr qv::InterfaceRow interfaces[] = {
@@ -54,6 +54,9 @@ static_assert(offsetof(pluginInstance, refCount) == 3 * sizeof(void*));
 static_assert(sizeof(std::atomic<std::uint8_t>) == 1);  // lock and synced
 static_assert(std::atomic<std::uint8_t>::is_always_lock_free);
 static_assert(sizeof(pluginInstance::sharedValues) == 8, "the state blob is the image of sharedValues");
+
+// A sample rate the engine can run at: finite and above 0.
+inline bool pluginUsableSampleRate(float rate) { return rate > 0.0f && rate <= std::numeric_limits<float>::max(); }
 
 // The record behind an interface pointer of table slot `Slot`.
 template <std::size_t Slot>

@@ -13,8 +13,9 @@
 Steinberg_tresult SMTG_STDCALL pluginGetState(void* self, Steinberg_IBStream* state)
 {
     if (state == nullptr) return Steinberg_kResultFalse;
+    // The stream stays in this call: saves on two threads at once each write
+    // only their own.
     pluginInstance* p = pluginFrom<0>(self);
-    p->stateStream = state;
     auto* blob = static_cast<unsigned char*>(std::malloc(kStateBlobSize));
     if (blob == nullptr) return Steinberg_kResultFalse;
 
@@ -25,7 +26,7 @@ Steinberg_tresult SMTG_STDCALL pluginGetState(void* self, Steinberg_IBStream* st
     stateLockRelease(p->lock);
 
     Steinberg_int32 written = 0;  // a count the stream does not report counts as 0
-    p->stateStream->lpVtbl->write(p->stateStream, blob, kStateBlobSize, &written);
+    state->lpVtbl->write(state, blob, kStateBlobSize, &written);
     std::free(blob);
     return written == kStateBlobSize ? Steinberg_kResultOk : Steinberg_kResultFalse;
 }
@@ -35,7 +36,7 @@ Steinberg_tresult SMTG_STDCALL pluginSetState(void* self, Steinberg_IBStream* st
     if (state == nullptr) return Steinberg_kResultFalse;
     void* buffer = nullptr;
     Steinberg_int64 length = 0;
-    if (stateRead(state, &buffer, &length) != 0) return Steinberg_kResultFalse;
+    if (stateRead(state, kStateBlobSize, &buffer, &length) != 0) return Steinberg_kResultFalse;
     const auto* blob = static_cast<const unsigned char*>(buffer);
     // Every check comes before the lock: a refused blob changes nothing.
     if (length != kStateBlobSize || std::isnan(stateBlobValue(blob, 0)) || std::isnan(stateBlobValue(blob, 1))) {

@@ -16,6 +16,10 @@ windows=(
   # Windows cross-build; its tests run under wine
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 googletest
 )
+fuzz=(
+  # libFuzzer targets: clang 14 and its sanitizer and fuzzer runtimes
+  clang-14 libclang-rt-14-dev
+)
 aarch64=(
   # Linux aarch64 cross-build; its tests run under qemu-user
   g++-aarch64-linux-gnu binutils-aarch64-linux-gnu qemu-user googletest
@@ -28,7 +32,7 @@ macos=(
 case "${1:-all}" in
   all)
     packages+=(
-      "${windows[@]}" "${aarch64[@]}" "${macos[@]}"
+      "${windows[@]}" "${aarch64[@]}" "${macos[@]}" "${fuzz[@]}"
       # a real host that scans the bundle
       ardour
       # benchmark peers
@@ -38,7 +42,8 @@ case "${1:-all}" in
   windows) packages+=("${windows[@]}") ;;
   aarch64) packages+=("${aarch64[@]}") ;;
   macos) packages+=("${macos[@]}") ;;
-  *) echo "usage: $0 [all|build|windows|aarch64|macos]" >&2; exit 2 ;;
+  fuzz) packages+=("${fuzz[@]}") ;;
+  *) echo "usage: $0 [all|build|windows|aarch64|macos|fuzz]" >&2; exit 2 ;;
 esac
 
 missing=()

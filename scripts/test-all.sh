@@ -14,6 +14,7 @@ for preset in linux asan tsan; do
   echo "=== $preset ==="
   cmake --workflow --preset "$preset"
 done
+bash scripts/test-fuzz.sh
 for extra in scripts/test-windows.sh scripts/test-linux-aarch64.sh scripts/test-macos.sh; do
   if [ -f "$extra" ]; then bash "$extra"; fi
 done

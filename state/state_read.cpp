@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-int stateRead(Steinberg_IBStream* stream, void** buffer, Steinberg_int64* length)
+int stateRead(Steinberg_IBStream* stream, Steinberg_int64 most, void** buffer, Steinberg_int64* length)
 {
     const Steinberg_IBStreamVtbl* io = stream->lpVtbl;
     *buffer = nullptr;
@@ -10,7 +10,7 @@ int stateRead(Steinberg_IBStream* stream, void** buffer, Steinberg_int64* length
     if (io->tell(stream, length) != Steinberg_kResultOk) return -1;
     // Always from the very beginning, wherever the host left the stream.
     if (io->seek(stream, 0, Steinberg_kIBSeekSet, nullptr) != Steinberg_kResultOk) return -1;
-    const Steinberg_int64 total = *length;
+    const Steinberg_int64 total = *length < most ? *length : most;
     if (total <= 0) return 0;
 
     auto* bytes = static_cast<unsigned char*>(std::malloc(static_cast<std::size_t>(total)));

@@ -5,6 +5,8 @@
 #include "abi/vst3_abi.h"
 
 // 0 on success: *length is the stream's length and, when it is above 0,
-// *buffer holds that many bytes for the caller to free(); otherwise *buffer
-// is null. -1 on any failure, with nothing for the caller to give back.
-int stateRead(Steinberg_IBStream* stream, void** buffer, Steinberg_int64* length);
+// *buffer holds its first bytes, up to `most`, for the caller to free();
+// otherwise *buffer is null. Reading no more than the caller uses keeps a
+// stream that claims a huge length from costing that much memory. -1 on any
+// failure, with nothing for the caller to give back.
+int stateRead(Steinberg_IBStream* stream, Steinberg_int64 most, void** buffer, Steinberg_int64* length);

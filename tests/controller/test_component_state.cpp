@@ -125,6 +125,17 @@ TEST_F(ComponentState, StreamFaultsAreRefused)
     }
 }
 
+TEST_F(ComponentState, AStreamThatOverstatesItsLengthIsReadOnlyForTheBlob)
+{
+    // A length of 2^62 bytes would be refused by the heap, or cost the memory
+    // it claims.
+    qvhost::MemoryStream stream(blob({5.0f, 1.0f}));
+    stream.claimedExtra = std::int64_t{1} << 62;
+    EXPECT_EQ(vt->setComponentState(ec, stream.stream()), Steinberg_kResultOk);
+    expectPlain(5.0, 1.0);
+    EXPECT_EQ(stream.reads, 1);
+}
+
 TEST_F(ComponentState, ReadsFromTheBeginningWhereverTheStreamStands)
 {
     qvhost::MemoryStream stream(blob({5.0f, 1.0f}), 8);

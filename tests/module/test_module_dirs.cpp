@@ -109,4 +109,19 @@ TEST(ModuleEntry, CountsEntriesAndFreesAtTheLastExit)
     EXPECT_EQ(bindir, nullptr);
     EXPECT_EQ(datadir, nullptr);
 }
+
+TEST(ModuleEntry, AnExitWithoutEntryIsRefusedAndTheNextEntryStillFindsTheFolders)
+{
+    ASSERT_EQ(refs, 0);
+    EXPECT_FALSE(vstExit());
+    EXPECT_FALSE(vstExit());
+    EXPECT_EQ(refs, 0);
+    ASSERT_TRUE(vstEntryPosix());
+    EXPECT_EQ(refs, 1);
+    EXPECT_NE(bindir, nullptr);
+    EXPECT_NE(datadir, nullptr);
+    EXPECT_TRUE(vstExit());
+    EXPECT_EQ(refs, 0);
+    EXPECT_EQ(bindir, nullptr);
+}
 #endif

@@ -92,3 +92,30 @@ TEST(ProcessorHeap, StateOperationsWithoutMemoryRefuseAndChangeNothing)
     EXPECT_EQ(p.c()->setState(p.component(), load.stream()), Steinberg_kResultFalse);
     EXPECT_EQ(p.state(), blobOf(4.0f, 1.0f));
 }
+
+TEST(ProcessorHeap, EveryDelayBlockIsGivenBackWhateverTheHostsOrder)
+{
+    struct Row {
+        const char* name;
+        void (*steps)(Processor& p);
+    };
+    const Row rows[] = {
+        {"initialize while active",
+         [](Processor& p) { EXPECT_EQ(p.c()->initialize(p.component(), nullptr), Steinberg_kResultOk); }},
+        {"terminate while active",
+         [](Processor& p) { EXPECT_EQ(p.c()->terminate(p.component()), Steinberg_kResultOk); }},
+        {"activated twice", [](Processor& p) { EXPECT_EQ(p.setActive(true), Steinberg_kResultOk); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Processor p;
+        startCountingHeap();
+        p.prepare(48000.0);
+        row.steps(p);
+        p.setActive(false);
+        p.c()->terminate(p.component());
+        const HeapCalls calls = stopCountingHeap();
+        EXPECT_GE(calls.allocations, 1);
+        EXPECT_EQ(calls.releases, calls.allocations) << "blocks taken and not given back";
+    }
+}

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -222,6 +224,80 @@ TEST(ProcessorLifecycle, ReleaseWithoutDeactivationGivesTheBlockBack)
     ASSERT_EQ(c->initialize(component, nullptr), Steinberg_kResultOk);
     c->activateBus(component, Steinberg_Vst_kAudio, Steinberg_Vst_kInput, 0, 1);
     c->activateBus(component, Steinberg_Vst_kAudio, Steinberg_Vst_kOutput, 0, 1);
+    void* audio = nullptr;
+    ASSERT_EQ(c->queryInterface(component, Steinberg_Vst_IAudioProcessor_iid.bytes, &audio), Steinberg_kResultOk);
+    Steinberg_Vst_ProcessSetup setup{Steinberg_Vst_kRealtime, Steinberg_Vst_kSample32, 512, 48000.0};
+    ASSERT_EQ(table<Steinberg_Vst_IAudioProcessor>(audio)->setupProcessing(audio, &setup), Steinberg_kResultOk);
+    table<Steinberg_Vst_IAudioProcessor>(audio)->release(audio);
     ASSERT_EQ(c->setActive(component, 1), Steinberg_kResultOk);
     EXPECT_EQ(c->release(component), 0u);
+}
+
+TEST(ProcessorLifecycle, ASampleRateThatIsNotFiniteAndPositiveIsRefusedAndNotKept)
+{
+    // Rates as the host gives them (double); the last two become infinity and
+    // zero when narrowed to the processor's float.
+    const double refused[] = {std::nan(""),
+                              -std::numeric_limits<double>::infinity(),
+                              std::numeric_limits<double>::infinity(),
+                              0.0,
+                              -0.0,
+                              -48000.0,
+                              1e300,
+                              1e-60};
+    const std::vector<float> input = noise(512);
+    Processor reference;
+    reference.prepare(48000.0);
+    ASSERT_EQ(reference.setState(blobOf(7.0f, 1.5f)), Steinberg_kResultOk);
+    const std::vector<float> expected = render(reference, input, 128);
+
+    for (double rate : refused) {
+        SCOPED_TRACE(rate);
+        Processor p;
+        ASSERT_EQ(p.setupProcessing(48000.0), Steinberg_kResultOk);
+        EXPECT_EQ(p.setupProcessing(rate), Steinberg_kInvalidArgument);
+        p.prepare(48000.0);
+        EXPECT_EQ(p.setupProcessing(rate), Steinberg_kInvalidArgument);
+        ASSERT_EQ(p.setActive(true), Steinberg_kResultOk) << "the refused rate was not kept";
+        ASSERT_EQ(p.setState(blobOf(7.0f, 1.5f)), Steinberg_kResultOk);
+        EXPECT_EQ(firstDifference(render(p, input, 128), expected), -1);
+    }
+}
+
+TEST(ProcessorLifecycle, ActivationWithoutASampleRateIsRefusedAndStaysSilent)
+{
+    const std::vector<float> input = noise(256);
+    Processor p;
+    p.c()->activateBus(p.component(), Steinberg_Vst_kAudio, Steinberg_Vst_kInput, 0, 1);
+    p.c()->activateBus(p.component(), Steinberg_Vst_kAudio, Steinberg_Vst_kOutput, 0, 1);
+    EXPECT_EQ(p.setActive(true), Steinberg_kInvalidArgument);
+    EXPECT_TRUE(allZero(render(p, input, 64)));
+    ASSERT_EQ(p.setupProcessing(44100.0), Steinberg_kResultOk);
+    EXPECT_EQ(p.setActive(true), Steinberg_kResultOk);
+    EXPECT_EQ(firstDifference(render(p, input, 64), input), -1);
+}
+
+TEST(ProcessorLifecycle, InitializeOrTerminateWhileActiveLeavesItInactiveAndSilent)
+{
+    // Sanitizer builds see a leaked block (initialize) or a read of the freed
+    // block (process after terminate) here.
+    const std::vector<float> input = noise(256);
+    struct Row {
+        const char* name;
+        bool terminate;
+    };
+    for (const Row& row : {Row{"initialize again", false}, Row{"terminate", true}}) {
+        SCOPED_TRACE(row.name);
+        Processor p;
+        p.prepare(48000.0);
+        EXPECT_EQ(firstDifference(render(p, input, 64), input), -1);
+        if (row.terminate) {
+            ASSERT_EQ(p.c()->terminate(p.component()), Steinberg_kResultOk);
+            EXPECT_TRUE(allZero(render(p, input, 64))) << "terminated";
+        }
+        ASSERT_EQ(p.c()->initialize(p.component(), nullptr), Steinberg_kResultOk);
+        EXPECT_TRUE(allZero(render(p, input, 64))) << "initialized, not yet activated";
+        p.prepare(48000.0);
+        EXPECT_EQ(firstDifference(render(p, input, 64), input), -1);
+    }
 }

@@ -69,7 +69,6 @@ TEST(ProcessorRecord, InitializeSetsAllButTheMembersLeftToLaterCalls)
     EXPECT_EQ(r.p->sampleRate, 0.0f);
     EXPECT_EQ(r.p->inputs[0], nullptr);
     EXPECT_EQ(r.p->outputs[0], nullptr);
-    EXPECT_EQ(r.p->stateStream, nullptr);
 }
 
 TEST(ProcessorRecord, SetupProcessingKeepsTheRateNarrowedToFloat)
@@ -112,7 +111,7 @@ TEST(ProcessorRecord, ActivationAttachesAnOwnBlockAndDeactivationFreesIt)
     ASSERT_EQ(r.c()->terminate(r.p), Steinberg_kResultOk);
     EXPECT_EQ(r.p->mem, nullptr);
     EXPECT_EQ(r.p->context, nullptr);
-    EXPECT_EQ(r.p->active, 1) << "terminate leaves the flags to the next initialize";
+    EXPECT_EQ(r.p->active, 0) << "no process call may run on the freed block";
 }
 
 TEST(ProcessorRecord, DeactivatingANeverActivatedProcessorChangesNothing)
@@ -148,7 +147,6 @@ TEST(ProcessorRecord, GatheringStoresOneChannelPerDirectionAndNothingBeyond)
     EXPECT_EQ(r.p->inputActive, 1);
     EXPECT_EQ(r.p->outputActive, 1);
     EXPECT_EQ(r.p->mem, mem);
-    EXPECT_EQ(r.p->stateStream, nullptr);
 }
 
 TEST(ProcessorRecord, AValueEqualToTheStoredOneIsNotToldAgain)

@@ -5,9 +5,11 @@
 
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "host/memory_stream.h"
 #include "tests/processor/processor_record.h"
@@ -90,6 +92,17 @@ Refusal setState(std::string name, std::vector<unsigned char> bytes,
             }};
 }
 
+Refusal setupProcessing(std::string name, double rate)
+{
+    return {"setupProcessing at " + name, Steinberg_kInvalidArgument, [=](RecordedProcessor& r, bool& clean) {
+                Steinberg_Vst_ProcessSetup setup{Steinberg_Vst_kRealtime, Steinberg_Vst_kSample32, 512, rate};
+                const Steinberg_Vst_ProcessSetup given = setup;
+                const Steinberg_tresult result = r.a()->setupProcessing(r.audio(), &setup);
+                clean = std::memcmp(&setup, &given, sizeof setup) == 0;
+                return result;
+            }};
+}
+
 std::vector<Refusal> refusals()
 {
     std::vector<Refusal> rows = {
@@ -133,11 +146,25 @@ std::vector<Refusal> refusals()
         setState("with a short read", blobOf(5.0f, 1.0f), [](qvhost::MemoryStream& s) { s.readLimit = 4; }),
         setState("whose read reports no count", blobOf(5.0f, 1.0f),
                  [](qvhost::MemoryStream& s) { s.reportNoCount = true; }),
+        setState("that claims 2^62 bytes", blobOf(5.0f, 1.0f),
+                 [](qvhost::MemoryStream& s) { s.claimedExtra = std::int64_t{1} << 62; }),
         setState("with a NaN Rate", blobOf(kNaN, 1.0f)),
         setState("with a NaN Amount", blobOf(5.0f, kNaN)),
         setState("with a negative NaN", blobOf(kNegativeNaN, 1.0f)),
         setState("with a signalling NaN", blobOf(5.0f, kSignallingNaN)),
     };
+    // Not finite and positive, or not once narrowed to the stored float.
+    const std::pair<const char*, double> badRates[] = {
+        {"NaN", std::numeric_limits<double>::quiet_NaN()},
+        {"-infinity", -std::numeric_limits<double>::infinity()},
+        {"+infinity", std::numeric_limits<double>::infinity()},
+        {"0", 0.0},
+        {"-0", -0.0},
+        {"-44100", -44100.0},
+        {"1e300", 1e300},
+        {"1e-60", 1e-60},
+    };
+    for (const auto& [name, rate] : badRates) rows.push_back(setupProcessing(name, rate));
     for (std::size_t length : {0, 4, 7, 9, 16}) {
         std::vector<unsigned char> bytes = blobOf(5.0f, 1.0f);
         bytes.resize(length, 0);
@@ -183,9 +210,8 @@ TEST(ProcessorRefusals, AFailedStateWriteOnlyClearsSynced)
         EXPECT_EQ(r.c()->getState(r.p, stream.stream()), Steinberg_kResultFalse);
         EXPECT_EQ(stream.writes, 1) << "no second write";
         EXPECT_EQ(r.p->synced, 0);
-        // Apart from synced and the stream in progress, nothing changed.
+        // Apart from synced, nothing changed.
         r.p->synced = 1;
-        r.p->stateStream = nullptr;
         EXPECT_TRUE(before == r.snapshot());
     }
 }

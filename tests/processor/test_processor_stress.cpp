@@ -1,11 +1,12 @@
-// Automation on an audio thread while another thread saves and loads the
-// state thousands of times: every saved blob is a pair of values that was
-// really set, and the next locked pass brings everything back in step. The
-// ThreadSanitizer build runs it too.
+// Automation on an audio thread while two other threads save and load the
+// state thousands of times: every save writes its own stream, every saved
+// blob is a pair of values that was really set, and the next locked pass
+// brings everything back in step. The ThreadSanitizer build runs it too.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <set>
 #include <thread>
 #include <utility>
@@ -78,22 +79,39 @@ TEST(ProcessorStress, StateSavedAndLoadedWhileAutomationRuns)
         }
     });
 
+    // A second thread saves at the same time, as a host saving from a worker
+    // thread while its user interface saves too: each save writes one blob
+    // into its own stream.
+    std::vector<Blob> savedAside;
+    int failuresAside = 0;
+    std::thread saver([&] {
+        savedAside.reserve(kStateRounds);
+        for (int i = 0; i < kStateRounds; ++i) {
+            qvhost::MemoryStream save;
+            failuresAside += r.c()->getState(r.p, save.stream()) != Steinberg_kResultOk || save.writes != 1;
+            savedAside.push_back(save.bytes);
+        }
+    });
+
     std::vector<Blob> saved;
     saved.reserve(kStateRounds);
     int failures = 0;
     for (int i = 0; i < kStateRounds; ++i) {
         qvhost::MemoryStream save;
-        failures += r.c()->getState(r.p, save.stream()) != Steinberg_kResultOk;
+        failures += r.c()->getState(r.p, save.stream()) != Steinberg_kResultOk || save.writes != 1;
         saved.push_back(save.bytes);
         if (i % 3 == 2) continue;  // some saves follow saves, not loads
         const auto& [rate, amount] = loads[static_cast<std::size_t>(i) % loads.size()];
         qvhost::MemoryStream load(blobOf(rate, amount));
         failures += r.c()->setState(r.p, load.stream()) != Steinberg_kResultOk;
     }
+    saver.join();
     stop = true;
     audio.join();
     EXPECT_EQ(failures, 0);
+    EXPECT_EQ(failuresAside, 0);
 
+    saved.insert(saved.end(), savedAside.begin(), savedAside.end());
     for (const Blob& blob : saved) {
         ASSERT_EQ(blob.size(), 8u);
         bool found = false;
@@ -111,4 +129,30 @@ TEST(ProcessorStress, StateSavedAndLoadedWhileAutomationRuns)
     EXPECT_EQ(r.p->synced, 1);
     EXPECT_EQ(r.p->stateLoaded, 0);
     EXPECT_EQ(r.p->lock.load(), 0);
+}
+
+TEST(ProcessorStress, TwoSavesWaitingForTheLockEachWriteTheirOwnStream)
+{
+    using namespace std::chrono_literals;
+    RecordedProcessor r;
+    r.prepare();
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE(round);
+        qvhost::MemoryStream first, second;
+        Steinberg_tresult results[2] = {Steinberg_kResultFalse, Steinberg_kResultFalse};
+        r.p->lock.store(1);  // as if the audio thread held it: both saves wait inside the call
+        std::thread a([&] { results[0] = r.c()->getState(r.p, first.stream()); });
+        std::this_thread::sleep_for(5ms);
+        std::thread b([&] { results[1] = r.c()->getState(r.p, second.stream()); });
+        std::this_thread::sleep_for(5ms);
+        r.p->lock.store(0);
+        a.join();
+        b.join();
+        for (int k = 0; k < 2; ++k) {
+            const qvhost::MemoryStream& stream = k == 0 ? first : second;
+            EXPECT_EQ(results[k], Steinberg_kResultOk) << "save " << k;
+            EXPECT_EQ(stream.writes, 1) << "save " << k;
+            EXPECT_EQ(stream.bytes, blobOf(3.0f, 0.0f)) << "save " << k;
+        }
+    }
 }
