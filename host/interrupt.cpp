@@ -42,17 +42,36 @@ void removeTemporaryFiles()
         if (const char* path = slot.exchange(nullptr)) ::unlink(path);
 }
 
+// A command still running this long after a request to stop is stuck where
+// it cannot look (a library looping inside one call): it is ended then.
+constexpr unsigned kStopGraceSeconds = 5;
+volatile std::sig_atomic_t graceArmed = 0;
+
+// Clean up now and let the signal act as it would have.
+void endBy(int signal)
+{
+    removeTemporaryFiles();
+    sigaction(signal, &previous[signal], nullptr);
+    raise(signal);
+}
+
 void onSignal(int signal)
 {
     if (!isFault(signal) && stopSignal == 0) {
         stopSignal = signal;
+        if (signal != SIGALRM) {
+            graceArmed = 1;
+            alarm(kStopGraceSeconds);
+        }
         return;
     }
-    // A crash, or a second request to stop: clean up now and let the signal
-    // act as it would have (it is blocked until this handler returns).
-    removeTemporaryFiles();
-    sigaction(signal, &previous[signal], nullptr);
-    raise(signal);
+    // The grace time is over: end as the request to stop would have.
+    if (signal == SIGALRM && graceArmed) {
+        endBy(stopSignal);
+        return;
+    }
+    // A crash, or a second request to stop (blocked until this handler returns).
+    endBy(signal);
 }
 
 // Every signal whose default action ends the process and that can be caught.

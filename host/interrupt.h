@@ -2,7 +2,8 @@
 // during a long command: the command notices, stops and cleans up its
 // partial output instead of dying half-way. Signals that cannot be survived
 // (a crash) and a second stop request remove the partial files at once and
-// end the process as the signal would have.
+// end the process as the signal would have; so does a command still stuck
+// a few seconds after the first request (inside a library call that loops).
 #pragma once
 
 #include <string>

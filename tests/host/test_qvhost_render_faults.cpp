@@ -6,6 +6,7 @@
 #include <sndfile.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -308,6 +309,28 @@ TEST(QvhostRenderFaults, EverySignalThatWouldEndTheRenderRemovesItsPartialOutput
             << run.err;
         EXPECT_EQ(folder.names(), fixtures) << "a partial file was left behind";
     }
+}
+
+// Debian 12's libsndfile loops for ever while opening this damaged WAV, where
+// qvhost cannot look for the request: it still ends a few seconds later.
+TEST(QvhostRenderFaults, AStopRequestEndsARenderStuckInsideALibraryCall)
+{
+    ScratchFolder folder;
+    ToolProcess render(renderArgs(QV_STUCK_WAV, folder.path("out.wav")));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ::kill(render.pid(), SIGTERM);
+    bool ended = false;
+    for (int i = 0; i < 600 && !ended; ++i) {  // 30 s: far past the grace time
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        siginfo_t info{};
+        ended = ::waitid(P_PID, static_cast<id_t>(render.pid()), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+                info.si_pid != 0;
+    }
+    if (!ended) ::kill(render.pid(), SIGKILL);
+    const ToolRun run = render.finish();
+    EXPECT_TRUE(ended) << "still running 30 s after SIGTERM";
+    EXPECT_TRUE(run.signal == SIGTERM || run.exitCode == 1) << "signal " << run.signal << ", exit " << run.exitCode;
+    EXPECT_EQ(folder.names(), std::vector<std::string>{}) << "a partial file was left behind";
 }
 
 TEST(QvhostRenderFaults, SampleRatesOutsideEightToSevenHundredSixtyEightKilohertzAreRefusedByName)
