@@ -1,6 +1,7 @@
 // Our own C binary interface of VST 3 (SDK 3.7.12), written from the published
 // facts: basic types, result codes, identifiers, records and function tables.
 // Plugin and hosts (the command-line host, the tests) share this one header.
+// Threads: [main] the host's main (UI) thread, [audio] the process call, [any] any host thread; [locked] lock held.
 #pragma once
 
 #include <cstddef>
@@ -198,7 +199,10 @@ inline constexpr std::uint32_t Steinberg_Vst_kInfiniteTail = 0xFFFFFFFFu;
 // ---------------------------------------------------------------------------
 // Records (natural alignment on every x86-64 target)
 // ---------------------------------------------------------------------------
+// Every field of a record is read and written within the call that passes
+// the record, on that call's thread: one tag per record.
 
+// [any] filled by getFactoryInfo
 struct Steinberg_PFactoryInfo {
     Steinberg_char8 vendor[64];
     Steinberg_char8 url[256];
@@ -206,6 +210,7 @@ struct Steinberg_PFactoryInfo {
     Steinberg_int32 flags;
 };
 
+// [any] filled by getClassInfo
 struct Steinberg_PClassInfo {
     Steinberg_TUID cid;
     Steinberg_int32 cardinality;
@@ -213,6 +218,7 @@ struct Steinberg_PClassInfo {
     Steinberg_char8 name[64];
 };
 
+// [any] filled by getClassInfo2
 struct Steinberg_PClassInfo2 {
     Steinberg_TUID cid;
     Steinberg_int32 cardinality;
@@ -225,6 +231,7 @@ struct Steinberg_PClassInfo2 {
     Steinberg_char8 sdkVersion[64];
 };
 
+// [any] filled by getClassInfoUnicode
 struct Steinberg_PClassInfoW {
     Steinberg_TUID cid;
     Steinberg_int32 cardinality;
@@ -237,6 +244,7 @@ struct Steinberg_PClassInfoW {
     Steinberg_char16 sdkVersion[64];
 };
 
+// [main] filled by getBusInfo
 struct Steinberg_Vst_BusInfo {
     Steinberg_Vst_MediaType mediaType;
     Steinberg_Vst_BusDirection direction;
@@ -246,12 +254,14 @@ struct Steinberg_Vst_BusInfo {
     Steinberg_uint32 flags;
 };
 
+// [main] the question and the answer of getRoutingInfo
 struct Steinberg_Vst_RoutingInfo {
     Steinberg_Vst_MediaType mediaType;
     Steinberg_int32 busIndex;
     Steinberg_int32 channel;
 };
 
+// [main] filled by getParameterInfo
 struct Steinberg_Vst_ParameterInfo {
     Steinberg_Vst_ParamID id;
     Steinberg_Vst_String128 title;
@@ -263,6 +273,7 @@ struct Steinberg_Vst_ParameterInfo {
     Steinberg_int32 flags;
 };
 
+// [main] given to setupProcessing
 struct Steinberg_Vst_ProcessSetup {
     Steinberg_int32 processMode;
     Steinberg_int32 symbolicSampleSize;
@@ -270,6 +281,7 @@ struct Steinberg_Vst_ProcessSetup {
     Steinberg_Vst_SampleRate sampleRate;
 };
 
+// [audio] the channels of one bus in a process call
 struct Steinberg_Vst_AudioBusBuffers {
     Steinberg_int32 numChannels;
     Steinberg_uint64 silenceFlags;
@@ -284,6 +296,7 @@ struct Steinberg_Vst_IParamValueQueue;
 struct Steinberg_Vst_IEventList;
 struct Steinberg_Vst_ProcessContext;
 
+// [audio] everything one process call gets
 struct Steinberg_Vst_ProcessData {
     Steinberg_int32 processMode;
     Steinberg_int32 symbolicSampleSize;
@@ -305,6 +318,7 @@ struct Steinberg_Vst_ProcessData {
 // pointer the call came through.
 // ---------------------------------------------------------------------------
 
+// [any] queryInterface, addRef and release, first in every table.
 #define QV_FUNKNOWN_SLOTS                                                                              \
     Steinberg_tresult(SMTG_STDCALL* queryInterface)(void* self, const Steinberg_TUID iid, void** obj); \
     Steinberg_uint32(SMTG_STDCALL* addRef)(void* self);                                                \
@@ -320,14 +334,21 @@ struct Steinberg_FUnknown {
 struct Steinberg_PFactoryInfo;
 struct Steinberg_IPluginFactory3Vtbl {
     QV_FUNKNOWN_SLOTS;
+    // [any] vendor, URL, e-mail and flags
     Steinberg_tresult(SMTG_STDCALL* getFactoryInfo)(void* self, Steinberg_PFactoryInfo* info);
+    // [any] how many classes getClassInfo* describe
     Steinberg_int32(SMTG_STDCALL* countClasses)(void* self);
+    // [any] class `index`: identifier, category, name
     Steinberg_tresult(SMTG_STDCALL* getClassInfo)(void* self, Steinberg_int32 index, Steinberg_PClassInfo* info);
+    // [any] a new object of class cid, handed out as interface iid
     Steinberg_tresult(SMTG_STDCALL* createInstance)(void* self, Steinberg_FIDString cid, Steinberg_FIDString iid,
                                                     void** obj);
+    // [any] class `index` with flags, subcategories, vendor and versions
     Steinberg_tresult(SMTG_STDCALL* getClassInfo2)(void* self, Steinberg_int32 index, Steinberg_PClassInfo2* info);
+    // [any] getClassInfo2 with UTF-16 texts
     Steinberg_tresult(SMTG_STDCALL* getClassInfoUnicode)(void* self, Steinberg_int32 index,
                                                          Steinberg_PClassInfoW* info);
+    // [any] the host application, before any createInstance
     Steinberg_tresult(SMTG_STDCALL* setHostContext)(void* self, Steinberg_FUnknown* context);
 };
 // IPluginFactory and IPluginFactory2 are prefixes of the same table.
@@ -340,22 +361,33 @@ struct Steinberg_IBStream;
 
 struct Steinberg_Vst_IComponentVtbl {
     QV_FUNKNOWN_SLOTS;
+    // [main] once after creation, before anything but queryInterface
     Steinberg_tresult(SMTG_STDCALL* initialize)(void* self, Steinberg_FUnknown* context);
+    // [main] last call before the final release
     Steinberg_tresult(SMTG_STDCALL* terminate)(void* self);
+    // [main] the edit controller that goes with this component
     Steinberg_tresult(SMTG_STDCALL* getControllerClassId)(void* self, Steinberg_TUID classId);
+    // [main] how the host drives the component (simple, advanced, offline)
     Steinberg_tresult(SMTG_STDCALL* setIoMode)(void* self, Steinberg_Vst_IoMode mode);
+    // [main] buses of one media type and direction
     Steinberg_int32(SMTG_STDCALL* getBusCount)(void* self, Steinberg_Vst_MediaType type,
                                                Steinberg_Vst_BusDirection dir);
+    // [main] one bus: name, channels, flags
     Steinberg_tresult(SMTG_STDCALL* getBusInfo)(void* self, Steinberg_Vst_MediaType type,
                                                 Steinberg_Vst_BusDirection dir, Steinberg_int32 index,
                                                 Steinberg_Vst_BusInfo* bus);
+    // [main] which output an input feeds
     Steinberg_tresult(SMTG_STDCALL* getRoutingInfo)(void* self, Steinberg_Vst_RoutingInfo* inInfo,
                                                     Steinberg_Vst_RoutingInfo* outInfo);
+    // [main] while inactive: the host turns a bus on or off
     Steinberg_tresult(SMTG_STDCALL* activateBus)(void* self, Steinberg_Vst_MediaType type,
                                                  Steinberg_Vst_BusDirection dir, Steinberg_int32 index,
                                                  Steinberg_TBool state);
+    // [main] on before processing starts, off after it ends
     Steinberg_tresult(SMTG_STDCALL* setActive)(void* self, Steinberg_TBool state);
+    // [any] a saved state, possibly while audio runs
     Steinberg_tresult(SMTG_STDCALL* setState)(void* self, Steinberg_IBStream* state);
+    // [any] the state to save, possibly while audio runs
     Steinberg_tresult(SMTG_STDCALL* getState)(void* self, Steinberg_IBStream* state);
 };
 struct Steinberg_Vst_IComponent {
@@ -364,17 +396,25 @@ struct Steinberg_Vst_IComponent {
 
 struct Steinberg_Vst_IAudioProcessorVtbl {
     QV_FUNKNOWN_SLOTS;
+    // [main] while inactive: the host proposes speaker arrangements
     Steinberg_tresult(SMTG_STDCALL* setBusArrangements)(void* self, Steinberg_Vst_SpeakerArrangement* inputs,
                                                         Steinberg_int32 numIns,
                                                         Steinberg_Vst_SpeakerArrangement* outputs,
                                                         Steinberg_int32 numOuts);
+    // [main] the arrangement of one bus
     Steinberg_tresult(SMTG_STDCALL* getBusArrangement)(void* self, Steinberg_Vst_BusDirection dir,
                                                        Steinberg_int32 index, Steinberg_Vst_SpeakerArrangement* arr);
+    // [main] 32- or 64-bit samples
     Steinberg_tresult(SMTG_STDCALL* canProcessSampleSize)(void* self, Steinberg_int32 symbolicSampleSize);
+    // [main] delay the processing adds, in samples
     Steinberg_uint32(SMTG_STDCALL* getLatencySamples)(void* self);
+    // [main] while inactive: mode, sample size, block size, sample rate
     Steinberg_tresult(SMTG_STDCALL* setupProcessing)(void* self, Steinberg_Vst_ProcessSetup* setup);
+    // [main, audio] processing starts or stops, between setActive calls
     Steinberg_tresult(SMTG_STDCALL* setProcessing)(void* self, Steinberg_TBool state);
+    // [audio] one block of audio with its parameter changes
     Steinberg_tresult(SMTG_STDCALL* process)(void* self, Steinberg_Vst_ProcessData* data);
+    // [main] samples the effect rings on after silence
     Steinberg_uint32(SMTG_STDCALL* getTailSamples)(void* self);
 };
 struct Steinberg_Vst_IAudioProcessor {
@@ -383,6 +423,7 @@ struct Steinberg_Vst_IAudioProcessor {
 
 struct Steinberg_Vst_IProcessContextRequirementsVtbl {
     QV_FUNKNOWN_SLOTS;
+    // [main] the process-context fields the plug-in reads
     Steinberg_uint32(SMTG_STDCALL* getProcessContextRequirements)(void* self);
 };
 struct Steinberg_Vst_IProcessContextRequirements {
@@ -394,28 +435,43 @@ struct Steinberg_IPlugView;
 
 struct Steinberg_Vst_IEditControllerVtbl {
     QV_FUNKNOWN_SLOTS;
+    // [main] once after creation, with the host context
     Steinberg_tresult(SMTG_STDCALL* initialize)(void* self, Steinberg_FUnknown* context);
+    // [main] last call before the final release
     Steinberg_tresult(SMTG_STDCALL* terminate)(void* self);
+    // [main] the processor's state blob, carried over by the host
     Steinberg_tresult(SMTG_STDCALL* setComponentState)(void* self, Steinberg_IBStream* state);
+    // [main] the controller's own state
     Steinberg_tresult(SMTG_STDCALL* setState)(void* self, Steinberg_IBStream* state);
+    // [main] the controller's own state to save
     Steinberg_tresult(SMTG_STDCALL* getState)(void* self, Steinberg_IBStream* state);
+    // [main] parameters getParameterInfo describes
     Steinberg_int32(SMTG_STDCALL* getParameterCount)(void* self);
+    // [main] parameter `paramIndex`: id, titles, units, steps, default, flags
     Steinberg_tresult(SMTG_STDCALL* getParameterInfo)(void* self, Steinberg_int32 paramIndex,
                                                       Steinberg_Vst_ParameterInfo* info);
+    // [main] a normalized value as text
     Steinberg_tresult(SMTG_STDCALL* getParamStringByValue)(void* self, Steinberg_Vst_ParamID id,
                                                            Steinberg_Vst_ParamValue valueNormalized,
                                                            Steinberg_Vst_TChar* string);
+    // [main] typed text as a normalized value
     Steinberg_tresult(SMTG_STDCALL* getParamValueByString)(void* self, Steinberg_Vst_ParamID id,
                                                            Steinberg_Vst_TChar* string,
                                                            Steinberg_Vst_ParamValue* valueNormalized);
+    // [main] normalized -> plain value
     Steinberg_Vst_ParamValue(SMTG_STDCALL* normalizedParamToPlain)(void* self, Steinberg_Vst_ParamID id,
                                                                    Steinberg_Vst_ParamValue valueNormalized);
+    // [main] plain -> normalized value
     Steinberg_Vst_ParamValue(SMTG_STDCALL* plainParamToNormalized)(void* self, Steinberg_Vst_ParamID id,
                                                                    Steinberg_Vst_ParamValue plainValue);
+    // [main] the value the controller holds
     Steinberg_Vst_ParamValue(SMTG_STDCALL* getParamNormalized)(void* self, Steinberg_Vst_ParamID id);
+    // [main] the host sets the controller's value
     Steinberg_tresult(SMTG_STDCALL* setParamNormalized)(void* self, Steinberg_Vst_ParamID id,
                                                         Steinberg_Vst_ParamValue value);
+    // [main] the host's handler for edits, or null
     Steinberg_tresult(SMTG_STDCALL* setComponentHandler)(void* self, Steinberg_Vst_IComponentHandler* handler);
+    // [main] an editor view, or null
     Steinberg_IPlugView*(SMTG_STDCALL* createView)(void* self, Steinberg_FIDString name);
 };
 struct Steinberg_Vst_IEditController {
@@ -424,6 +480,7 @@ struct Steinberg_Vst_IEditController {
 
 struct Steinberg_Vst_IMidiMappingVtbl {
     QV_FUNKNOWN_SLOTS;
+    // [main] the parameter a MIDI controller drives
     Steinberg_tresult(SMTG_STDCALL* getMidiControllerAssignment)(void* self, Steinberg_int32 busIndex,
                                                                  Steinberg_int16 channel,
                                                                  Steinberg_Vst_CtrlNumber midiControllerNumber,
@@ -437,10 +494,14 @@ struct Steinberg_Vst_IMidiMapping {
 
 struct Steinberg_Vst_IComponentHandlerVtbl {
     QV_FUNKNOWN_SLOTS;
+    // [main] the controller starts a user edit of `id`
     Steinberg_tresult(SMTG_STDCALL* beginEdit)(void* self, Steinberg_Vst_ParamID id);
+    // [main] a new value during the edit
     Steinberg_tresult(SMTG_STDCALL* performEdit)(void* self, Steinberg_Vst_ParamID id,
                                                  Steinberg_Vst_ParamValue valueNormalized);
+    // [main] the edit of `id` ends
     Steinberg_tresult(SMTG_STDCALL* endEdit)(void* self, Steinberg_Vst_ParamID id);
+    // [main] the controller asks the host to reload what `flags` name
     Steinberg_tresult(SMTG_STDCALL* restartComponent)(void* self, Steinberg_int32 flags);
 };
 struct Steinberg_Vst_IComponentHandler {
@@ -449,7 +510,9 @@ struct Steinberg_Vst_IComponentHandler {
 
 struct Steinberg_Vst_IHostApplicationVtbl {
     QV_FUNKNOWN_SLOTS;
-    Steinberg_tresult(SMTG_STDCALL* getName)(void* self, Steinberg_Vst_TChar* name);  // String128 out
+    // [main] the host's name (String128 out)
+    Steinberg_tresult(SMTG_STDCALL* getName)(void* self, Steinberg_Vst_TChar* name);
+    // [main] a host object of class cid as interface iid
     Steinberg_tresult(SMTG_STDCALL* createInstance)(void* self, Steinberg_TUID cid, Steinberg_TUID iid, void** obj);
 };
 struct Steinberg_Vst_IHostApplication {
@@ -458,12 +521,16 @@ struct Steinberg_Vst_IHostApplication {
 
 struct Steinberg_IBStreamVtbl {
     QV_FUNKNOWN_SLOTS;
+    // [any] up to numBytes into buffer; the count read in *numBytesRead
     Steinberg_tresult(SMTG_STDCALL* read)(void* self, void* buffer, Steinberg_int32 numBytes,
                                           Steinberg_int32* numBytesRead);
+    // [any] numBytes from buffer; the count written in *numBytesWritten
     Steinberg_tresult(SMTG_STDCALL* write)(void* self, void* buffer, Steinberg_int32 numBytes,
                                            Steinberg_int32* numBytesWritten);
+    // [any] to pos from mode (set, current, end); the new position in *result
     Steinberg_tresult(SMTG_STDCALL* seek)(void* self, Steinberg_int64 pos, Steinberg_int32 mode,
                                           Steinberg_int64* result);
+    // [any] the current position
     Steinberg_tresult(SMTG_STDCALL* tell)(void* self, Steinberg_int64* pos);
 };
 struct Steinberg_IBStream {
@@ -472,10 +539,14 @@ struct Steinberg_IBStream {
 
 struct Steinberg_Vst_IParamValueQueueVtbl {
     QV_FUNKNOWN_SLOTS;
+    // [audio] the parameter this queue automates
     Steinberg_Vst_ParamID(SMTG_STDCALL* getParameterId)(void* self);
+    // [audio] points in the queue
     Steinberg_int32(SMTG_STDCALL* getPointCount)(void* self);
+    // [audio] point `index`: sample offset in the block and normalized value
     Steinberg_tresult(SMTG_STDCALL* getPoint)(void* self, Steinberg_int32 index, Steinberg_int32* sampleOffset,
                                               Steinberg_Vst_ParamValue* value);
+    // [audio] a new point, for output changes
     Steinberg_tresult(SMTG_STDCALL* addPoint)(void* self, Steinberg_int32 sampleOffset, Steinberg_Vst_ParamValue value,
                                               Steinberg_int32* index);
 };
@@ -485,8 +556,11 @@ struct Steinberg_Vst_IParamValueQueue {
 
 struct Steinberg_Vst_IParameterChangesVtbl {
     QV_FUNKNOWN_SLOTS;
+    // [audio] queues in this block's changes
     Steinberg_int32(SMTG_STDCALL* getParameterCount)(void* self);
+    // [audio] queue `index`
     Steinberg_Vst_IParamValueQueue*(SMTG_STDCALL* getParameterData)(void* self, Steinberg_int32 index);
+    // [audio] a new queue for `id`, for output changes
     Steinberg_Vst_IParamValueQueue*(SMTG_STDCALL* addParameterData)(void* self, const Steinberg_Vst_ParamID* id,
                                                                     Steinberg_int32* index);
 };

@@ -2,10 +2,10 @@
 // floating-point mode a host leaves when it calls.
 #pragma once
 
-#include <xmmintrin.h>
-
 #include <cstdint>
 #include <vector>
+
+#include "processor/fp_control_register.h"
 
 // Deterministic noise in [-0.5, 0.5).
 inline std::vector<float> bench_noise(std::size_t n)
@@ -23,14 +23,14 @@ inline std::vector<float> bench_noise(std::size_t n)
 // host may leave them.
 class host_fp_mode {
 public:
-    explicit host_fp_mode(bool flush) : saved_(_mm_getcsr())
+    explicit host_fp_mode(bool flush) : saved_(fpControlRead())
     {
-        _mm_setcsr(flush ? (saved_ | 0x8040u) : (saved_ & ~0x8040u));
+        fpControlWrite(flush ? (saved_ | kFpFlushMask) : (saved_ & ~kFpFlushMask));
     }
-    ~host_fp_mode() { _mm_setcsr(saved_); }
+    ~host_fp_mode() { fpControlWrite(saved_); }
     host_fp_mode(const host_fp_mode&) = delete;
     host_fp_mode& operator=(const host_fp_mode&) = delete;
 
 private:
-    unsigned saved_;
+    FpControlWord saved_;
 };

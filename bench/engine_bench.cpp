@@ -14,6 +14,7 @@
 
 #include "bench_support.h"
 #include "dsp/plugin.h"
+#include "processor/fp_mode_guard.h"
 #include "ratio_reporter.h"
 #if QV_BENCH_PEER
 #include "ladspa_peer.h"
@@ -66,7 +67,7 @@ void run_blocks(benchmark::State& state, const row& r, Process process)
 {
     const std::vector<float> in = bench_noise(span);
     std::vector<float> out(span * r.instances);
-    host_fp_mode mode(true);  // as the process call sets it
+    const FpModeGuard mode;  // the process call's floating-point mode
     for (auto _ : state) {
         for (std::size_t at = 0; at < span; at += r.block)
             for (std::size_t k = 0; k < r.instances; ++k) process(k, &in[at], &out[k * span + at], r.block);

@@ -6,6 +6,14 @@ add_compile_options(
   -fno-associative-math
   -fno-reciprocal-math
   -Wall -Wextra -Wpedantic)
+if(QV_WERROR)
+  add_compile_options(-Werror)
+  # GCC 12 warns of overlapping copies inside std::string when it inlines
+  # concatenations at -O2 and above (a known false positive): shown, not fatal.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12)
+    add_compile_options(-Wno-error=restrict)
+  endif()
+endif()
 
 # Fuzz builds give libFuzzer the coverage of every target.
 if(QV_BUILD_FUZZ)

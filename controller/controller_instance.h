@@ -9,12 +9,12 @@
 #include "params/parameters.h"
 
 struct controllerInstance {
-    const Steinberg_Vst_IEditControllerVtbl* vtblIEditController;  // [UI thread] first interface: the record
-    const Steinberg_Vst_IMidiMappingVtbl* vtblIMidiMapping;        // [UI thread] second interface
-    Steinberg_uint32 refCount;                                     // [UI thread] shared by both interfaces
-    Steinberg_FUnknown* context;                        // [UI thread] host context from initialize; never called
-    double plainValues[kParameterCount];                // [UI thread] Rate (Hz), Amount (semitones), by data index
-    Steinberg_Vst_IComponentHandler* componentHandler;  // [UI thread] held with one reference, or null
+    const Steinberg_Vst_IEditControllerVtbl* vtblIEditController;  // [main] first interface: the record
+    const Steinberg_Vst_IMidiMappingVtbl* vtblIMidiMapping;        // [main] second interface
+    Steinberg_uint32 refCount;                                     // [main] shared by both interfaces
+    Steinberg_FUnknown* context;                                   // [main] host context from initialize; never called
+    double plainValues[kParameterCount];                // [main] Rate (Hz), Amount (semitones), by data index
+    Steinberg_Vst_IComponentHandler* componentHandler;  // [main] held with one reference, or null
 
     // queryInterface answers, in order of comparison: identifier -> slot.
     static constexpr qv::InterfaceRow interfaces[] = {

@@ -7,6 +7,8 @@
 #include "dsp/qv_comb.h"
 #include "dsp/qv_phase_ramp.h"
 
+// [main] while it is set up, [audio] while it processes, never both at once:
+// the tags of the operations below hold for every field.
 struct plugin {
     qv_phase_ramp lfo;   // modulation oscillator; its frequency is the Rate
     qv_comb comb;        // the modulated delay; its ring is the caller's block
@@ -20,18 +22,18 @@ struct plugin {
 inline constexpr std::size_t plugin_param_rate = 0;
 inline constexpr std::size_t plugin_param_amount = 1;
 
-// [main thread] once, after the caller zero-fills the record
+// [main] once, after the caller zero-fills the record
 void plugin_init(plugin* p);
-// [main thread] on activation; then memory size, attach and reset follow
+// [main] on activation; then memory size, attach and reset follow
 void plugin_set_sample_rate(plugin* p, float fs);
-// [main thread] bytes of the block the engine needs at the current sample rate
+// [main] bytes of the block the engine needs at the current sample rate
 std::size_t plugin_memory_size(const plugin* p);
-// [main thread] the caller's block, aligned for floats, kept alive while processing
+// [main] the caller's block, aligned for floats, kept alive while processing
 void plugin_attach_memory(plugin* p, void* block);
-// [main thread] oscillator to phase 0, delays onto their targets, ring cleared
+// [main] oscillator to phase 0, delays onto their targets, ring cleared
 void plugin_reset(plugin* p);
-// [main or audio thread] a plain Rate (Hz) or Amount (semitones) value
+// [main, audio] a plain Rate (Hz) or Amount (semitones) value
 void plugin_set_parameter(plugin* p, std::size_t index, float value);
-// [audio thread] one block; only the first channel of each array is used, and
+// [audio] one block; only the first channel of each array is used, and
 // inputs[0] and outputs[0] may be the same buffer
 void plugin_process(plugin* p, const float* const* inputs, float* const* outputs, std::size_t n);

@@ -82,16 +82,6 @@ inline void split_delay(float s, float offset, std::size_t length, std::size_t* 
     qv_comb_split(s, offset, length, whole, fraction);
 }
 
-// Cell `whole` samples back from `index`, whole <= length.
-inline std::size_t cell_back(std::size_t index, std::size_t whole, std::size_t length)
-{
-    return index >= whole ? index - whole : index + length - whole;
-}
-
-inline std::size_t cell_before(std::size_t n, std::size_t length) { return n == 0 ? length - 1 : n - 1; }
-
-inline float interpolate(float x0, float x1, float fraction) { return x0 + fraction * (x1 - x0); }
-
 // A sample that (r * +0) + x gives back unchanged for any finite r: +0 or a
 // normal number below 2^126 (-0 and denormals may come back as other zeros).
 inline bool passes_feedback_unchanged(float x)
@@ -237,8 +227,8 @@ void run_steady_block(plugin* p, const float* x, float* y, std::size_t n, const 
     float fb_fraction = c->fb_fraction;
     std::size_t w = c->delay_line.write_index;
     // Cells of the feedback read while its delay rests.
-    std::size_t fb_n = cell_back(w, fb_whole, length);
-    std::size_t fb_n1 = cell_before(fb_n, length);
+    std::size_t fb_n = qv_delay_line_back(w, fb_whole, length);
+    std::size_t fb_n1 = qv_delay_line_before(fb_n, length);
 
     alignas(16) float targets[chunk];
     for (std::size_t at = 0; at < n; at += chunk) {
@@ -265,7 +255,7 @@ void run_steady_block(plugin* p, const float* x, float* y, std::size_t n, const 
                 }
                 v = qv_comb_internal(qv_delay_line_read_at(ring, length, w, fb_whole, fb_fraction), g.fb, x[at + k]);
             } else {
-                v = qv_comb_internal(interpolate(ring[fb_n], ring[fb_n1], fb_fraction), g.fb, x[at + k]);
+                v = qv_comb_internal(qv_delay_line_interpolate(ring[fb_n], ring[fb_n1], fb_fraction), g.fb, x[at + k]);
                 fb_n1 = fb_n;
                 fb_n = qv_delay_line_next(fb_n, length);
             }
@@ -311,7 +301,8 @@ void plugin_process(plugin* p, const float* const* inputs, float* const* outputs
         return;
     }
     const std::size_t length = c->delay_line.length;
-    const std::size_t fb_first = cell_before(cell_back(c->delay_line.write_index, c->fb_whole, length), length);
+    const std::size_t fb_first =
+        qv_delay_line_before(qv_delay_line_back(c->delay_line.write_index, c->fb_whole, length), length);
     const bool silent = feedback_is_silent(g.fb, x, n, c->delay_line.buffer, fb_first, length);
     if (n >= 4) {
         if (silent)

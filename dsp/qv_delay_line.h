@@ -61,14 +61,24 @@ inline void qv_delay_line_write(qv_delay_line* l, float sample)
     l->buffer[l->write_index] = sample;
 }
 
+// Cell `whole` samples back from `index`; whole <= length.
+inline std::size_t qv_delay_line_back(std::size_t index, std::size_t whole, std::size_t length)
+{
+    return index >= whole ? index - whole : index + length - whole;
+}
+
+// The cell before `n`, one sample older, wrapping by a compare.
+inline std::size_t qv_delay_line_before(std::size_t n, std::size_t length) { return n == 0 ? length - 1 : n - 1; }
+
+// From cell value x0 a fraction of the way toward the older x1.
+inline float qv_delay_line_interpolate(float x0, float x1, float fraction) { return x0 + fraction * (x1 - x0); }
+
 // Sample whole + fraction back from the newest; whole <= length.
 inline float qv_delay_line_read_at(const float* buffer, std::size_t length, std::size_t write_index, std::size_t whole,
                                    float fraction)
 {
-    const std::size_t n = write_index >= whole ? write_index - whole : write_index + length - whole;
-    const float x0 = buffer[n];
-    const float x1 = buffer[n == 0 ? length - 1 : n - 1];
-    return x0 + fraction * (x1 - x0);
+    const std::size_t n = qv_delay_line_back(write_index, whole, length);
+    return qv_delay_line_interpolate(buffer[n], buffer[qv_delay_line_before(n, length)], fraction);
 }
 
 inline float qv_delay_line_read(const qv_delay_line* l, std::size_t whole, float fraction)

@@ -9,6 +9,7 @@
 
 namespace qvhost {
 
+// [any] the module uses it only inside the getState or setState call that lends it.
 struct MemoryStream {
     const Steinberg_IBStreamVtbl* lpVtbl;  // first member: this record is the IBStream
     std::vector<unsigned char> bytes;

@@ -12,6 +12,8 @@
 
 namespace qvhost {
 
+// [audio] the module reads both only inside the process call that lends them;
+// the host fills them before the call.
 struct ParamValueQueue {
     const Steinberg_Vst_IParamValueQueueVtbl* lpVtbl;  // first member: this record is the queue
     Steinberg_Vst_ParamID id = 0;

@@ -4,7 +4,7 @@
 #include "abi/vst3_abi.h"
 
 struct factoryObject {
-    const Steinberg_IPluginFactory3Vtbl* vtbl;  // [host, any thread] IPluginFactory3 and its bases
+    const Steinberg_IPluginFactory3Vtbl* vtbl;  // [any] IPluginFactory3 and its bases
 };
 
 extern factoryObject factory;

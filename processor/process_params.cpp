@@ -1,3 +1,25 @@
+// How parameter values and state meet, whole:
+// - processValues [audio] holds every plain value the audio thread has seen:
+//   each pass of the process call (processParams, once before the block's
+//   audio and once after) stores the block's automation there first.
+// - sharedValues [locked] is the copy that getState writes out and setState
+//   fills; the engine hears a value only together with sharedValues.
+// - lock is one byte. The audio thread only tries it, once per pass, and
+//   never waits: a pass that finds it taken still updates processValues and
+//   leaves the rest to the next pass that gets it. getState and setState [any]
+//   spin on it, yielding between tries, and hold it only to copy values.
+// - synced [locked] is cleared by every state operation; the next locked
+//   pass reconciles: after a setState (stateLoaded [locked] set) the loaded
+//   values win over processValues and reach the engine; otherwise automation
+//   that arrived while the lock was taken goes into sharedValues and the
+//   engine. Then synced is set and stateLoaded cleared.
+// - A pass with no queue from the host and synced set, read without the
+//   lock, has nothing to do and leaves the lock alone; without queues the
+//   process call skips its second pass, and a state operation that lands
+//   meanwhile is caught up by the next call's first pass, before its audio.
+// - So the engine and sharedValues agree after every locked pass, nothing on
+//   the audio thread waits or allocates, and a state operation never sees a
+//   half-written value.
 #include "processor/process_params.h"
 
 #include "processor/processor_instance.h"
@@ -10,7 +32,7 @@ void tellEngine(pluginInstance* p, std::size_t dataIndex, float value)
     plugin_set_parameter(&p->engine, parameterInData[dataIndex].index, value);
 }
 
-// [lock held] brings processValues, sharedValues and the engine back in step
+// [audio, locked] brings processValues, sharedValues and the engine back in step
 // after a state operation.
 void reconcile(pluginInstance* p)
 {
@@ -27,17 +49,18 @@ void reconcile(pluginInstance* p)
 }
 
 // The one point of a queue this pass looks at; false when there is none.
-bool pointOfPass(Steinberg_Vst_IParamValueQueue* queue, std::uint8_t first, double* value)
+bool pointOfPass(Steinberg_Vst_IParamValueQueue* queue, ParamPass first, double* value)
 {
     const Steinberg_Vst_IParamValueQueueVtbl* q = queue->lpVtbl;
     const Steinberg_int32 count = q->getPointCount(queue);
     if (count <= 0) return false;
     Steinberg_int32 offset = 0;
-    if (first) return q->getPoint(queue, 0, &offset, value) == Steinberg_kResultOk && offset == 0;
+    if (first == ParamPass::beforeAudio)
+        return q->getPoint(queue, 0, &offset, value) == Steinberg_kResultOk && offset == 0;
     return q->getPoint(queue, count - 1, &offset, value) == Steinberg_kResultOk && offset >= 1;
 }
 
-void applyQueue(pluginInstance* p, Steinberg_Vst_IParamValueQueue* queue, std::uint8_t first, bool locked)
+void applyQueue(pluginInstance* p, Steinberg_Vst_IParamValueQueue* queue, ParamPass first, bool locked)
 {
     double normalized = 0.0;
     if (!pointOfPass(queue, first, &normalized)) return;
@@ -58,7 +81,7 @@ void applyQueue(pluginInstance* p, Steinberg_Vst_IParamValueQueue* queue, std::u
 
 }  // namespace
 
-bool processParams(pluginInstance* p, const Steinberg_Vst_ProcessData* data, std::uint8_t first)
+bool processParams(pluginInstance* p, const Steinberg_Vst_ProcessData* data, ParamPass first)
 {
     // A state operation since the last locked pass leaves this pass to catch
     // up. Read without the lock: one that lands after this look counts as a

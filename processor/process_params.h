@@ -11,10 +11,14 @@
 
 struct pluginInstance;
 
-// first = 1: the point at offset 0 of each queue, before the block's audio.
-// first = 0: the last point of each queue if it lies at offset 1 or more.
+// Which pass of the process call: the host's "first" flag, 1 before the audio.
+enum class ParamPass : std::uint8_t {
+    afterAudio = 0,   // the last point of each queue if it lies at offset 1 or more
+    beforeAudio = 1,  // the point at offset 0 of each queue
+};
+
 // Returns whether the host's list holds any queue. Without one a pass after
 // the audio has nothing to apply, and the catching up after a state
 // operation, its only other work, falls to the next call's first pass,
 // before any audio that it could change.
-bool processParams(pluginInstance* p, const Steinberg_Vst_ProcessData* data, std::uint8_t first);
+bool processParams(pluginInstance* p, const Steinberg_Vst_ProcessData* data, ParamPass first);

@@ -17,25 +17,25 @@
 inline constexpr std::size_t kPluginChannelSlots = 1;
 
 struct pluginInstance {
-    const Steinberg_Vst_IComponentVtbl* vtblIComponent;            // [host] first interface: the record's address
-    const Steinberg_Vst_IAudioProcessorVtbl* vtblIAudioProcessor;  // [host] second interface
-    const Steinberg_Vst_IProcessContextRequirementsVtbl* vtblIProcessContextRequirements;  // [host] third
-    Steinberg_uint32 refCount;             // [main thread] plain count shared by the three interfaces
-    Steinberg_FUnknown* context;           // [main thread] host context from initialize; never called
-    plugin engine;                         // [main thread] set up on initialize/setActive; [audio thread] runs
-    float sampleRate;                      // [main thread] from setupProcessing; reaches the engine at setActive
-    float processValues[kParameterCount];  // [audio thread] plain values as the audio thread last saw them
-    float sharedValues[kParameterCount];   // [lock holder] plain values shared with getState/setState
-    std::atomic<std::uint8_t> lock;        // [any thread] 0 free, 1 held; taken by exchange, freed by store
-    std::atomic<std::uint8_t> synced;      // [lock holder] no state operation since the last locked pass;
-                                           // [audio thread] also read without the lock, to skip an idle pass
-    std::uint8_t stateLoaded;              // [lock holder] setState stored values not yet taken over
-    float* inputs[kPluginChannelSlots];    // [audio thread] input channel pointers of the current call
-    float* outputs[kPluginChannelSlots];   // [audio thread] output channel pointers of the current call
-    std::uint8_t active;                   // [main thread] set by setActive; [audio thread] read per call
-    std::uint8_t inputActive;              // [main thread] the host activated the input bus
-    std::uint8_t outputActive;             // [main thread] the host activated the output bus
-    void* mem;                             // [main thread] the engine's delay block, owned here
+    const Steinberg_Vst_IComponentVtbl* vtblIComponent;            // [any] first interface: the record's address
+    const Steinberg_Vst_IAudioProcessorVtbl* vtblIAudioProcessor;  // [any] second interface
+    const Steinberg_Vst_IProcessContextRequirementsVtbl* vtblIProcessContextRequirements;  // [any] third
+    Steinberg_uint32 refCount;             // [main] plain count shared by the three interfaces
+    Steinberg_FUnknown* context;           // [main] host context from initialize; never called
+    plugin engine;                         // [main] set up on initialize/setActive; [audio] runs
+    float sampleRate;                      // [main] from setupProcessing; reaches the engine at setActive
+    float processValues[kParameterCount];  // [audio] plain values as the audio thread last saw them
+    float sharedValues[kParameterCount];   // [locked] plain values shared with getState/setState
+    std::atomic<std::uint8_t> lock;        // [any] 0 free, 1 held; taken by exchange, freed by store
+    std::atomic<std::uint8_t> synced;      // [locked] no state operation since the last locked pass;
+                                           // [audio] also read without the lock, to skip an idle pass
+    std::uint8_t stateLoaded;              // [locked] setState stored values not yet taken over
+    float* inputs[kPluginChannelSlots];    // [audio] input channel pointers of the current call
+    float* outputs[kPluginChannelSlots];   // [audio] output channel pointers of the current call
+    std::uint8_t active;                   // [main] set by setActive; [audio] read per call
+    std::uint8_t inputActive;              // [main] the host activated the input bus
+    std::uint8_t outputActive;             // [main] the host activated the output bus
+    void* mem;                             // [main] the engine's delay block, owned here
 
     // queryInterface answers, in order of comparison: identifier -> slot.
     static constexpr qv::InterfaceRow interfaces[] = {

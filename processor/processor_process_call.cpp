@@ -42,7 +42,7 @@ Steinberg_tresult SMTG_STDCALL pluginProcess(void* self, Steinberg_Vst_ProcessDa
 {
     pluginInstance* p = pluginFrom<1>(self);
     const FpModeGuard flushDenormals;
-    const bool hostSentChanges = processParams(p, data, 1);
+    const bool hostSentChanges = processParams(p, data, ParamPass::beforeAudio);
     // A negative count is an empty block, not a huge one.
     const std::size_t samples = data->numSamples > 0 ? static_cast<std::size_t>(data->numSamples) : 0;
     bool ran = false;
@@ -57,6 +57,6 @@ Steinberg_tresult SMTG_STDCALL pluginProcess(void* self, Steinberg_Vst_ProcessDa
         }
     }
     if (!ran) silenceOutputs(data, samples);
-    if (hostSentChanges) processParams(p, data, 0);
+    if (hostSentChanges) processParams(p, data, ParamPass::afterAudio);
     return Steinberg_kResultOk;
 }

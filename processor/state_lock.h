@@ -10,10 +10,10 @@
 
 #include "processor/thread_yield.h"
 
-// [audio thread] one try; true when the lock is now held by the caller.
+// [audio] one try; true when the lock is now held by the caller.
 inline bool stateLockTry(std::atomic<std::uint8_t>& lock) { return lock.exchange(1, std::memory_order_acquire) == 0; }
 
-// [state thread] waits, without bound, for the audio thread's pass to end.
+// [any] getState and setState: waits, without bound, for the audio thread's pass to end.
 inline void stateLockSpin(std::atomic<std::uint8_t>& lock)
 {
     while (lock.exchange(1, std::memory_order_acquire) != 0) threadYield();

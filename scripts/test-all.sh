@@ -3,21 +3,17 @@
 # platforms' bundles. Installs what is missing first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# Each build is a workflow preset (configure, build, test); QV_WERROR=ON in
+# the environment makes every warning an error.
 jobs=${QV_JOBS:-$(nproc)}
+export CMAKE_BUILD_PARALLEL_LEVEL=$jobs CTEST_PARALLEL_LEVEL=$jobs
 
 bash scripts/install-deps.sh all
 
-run_preset() {
-  local preset=$1
+for preset in linux asan tsan; do
   echo "=== $preset ==="
-  cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset" -j "$jobs"
-  ctest --preset "$preset" -j "$jobs"
-}
-
-run_preset linux
-run_preset asan
-run_preset tsan
+  cmake --workflow --preset "$preset"
+done
 bash scripts/test-fuzz.sh
 for extra in scripts/test-windows.sh scripts/test-linux-aarch64.sh scripts/test-macos.sh; do
   if [ -f "$extra" ]; then bash "$extra"; fi

@@ -16,7 +16,5 @@ cmake --preset linux >/dev/null
 cmake --build --preset linux -j "$jobs" --target qv_vibrato_fx qvhost test_golden_processor qv_factory_preset_files
 for preset in linux-aarch64 linux-aarch64-clang; do
   echo "=== $preset ==="
-  cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset" -j "$jobs"
-  ctest --preset "$preset" -j "$jobs"
+  CMAKE_BUILD_PARALLEL_LEVEL=$jobs CTEST_PARALLEL_LEVEL=$jobs cmake --workflow --preset "$preset"
 done

@@ -9,6 +9,4 @@ jobs=${QV_JOBS:-$(nproc)}
 
 bash scripts/install-deps.sh macos
 echo "=== macos ==="
-cmake --preset macos >/dev/null
-cmake --build --preset macos -j "$jobs"
-ctest --preset macos
+CMAKE_BUILD_PARALLEL_LEVEL=$jobs cmake --workflow --preset macos

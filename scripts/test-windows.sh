@@ -12,6 +12,4 @@ bash scripts/install-deps.sh windows
 cmake --preset linux >/dev/null
 cmake --build --preset linux -j "$jobs" --target qv_vibrato_fx test_golden_processor qv_factory_preset_files
 echo "=== windows ==="
-cmake --preset windows >/dev/null
-cmake --build --preset windows -j "$jobs"
-ctest --preset windows -j "$jobs"
+CMAKE_BUILD_PARALLEL_LEVEL=$jobs CTEST_PARALLEL_LEVEL=$jobs cmake --workflow --preset windows

@@ -1,8 +1,5 @@
 #include "host/checks/table_slots.h"
 
-#include <cstdint>
-#include <cstring>
-
 namespace qvhost {
 
 namespace {
@@ -10,15 +7,9 @@ namespace {
 template <class Table>
 std::vector<std::string> emptySlots(const Table* table, const char* const* names, std::size_t count)
 {
-    static_assert(sizeof(Table) % sizeof(void*) == 0);
-    std::vector<std::string> empty;
     if (table == nullptr) return {"the whole table"};
-    const auto* bytes = reinterpret_cast<const unsigned char*>(table);
-    for (std::size_t i = 0; i < sizeof(Table) / sizeof(void*); ++i) {
-        std::uintptr_t slot = 0;
-        std::memcpy(&slot, bytes + i * sizeof(void*), sizeof(slot));
-        if (slot == 0) empty.push_back(i < count ? names[i] : "slot " + std::to_string(i));
-    }
+    std::vector<std::string> empty;
+    for (std::size_t i : nullSlots(table)) empty.push_back(i < count ? names[i] : "slot " + std::to_string(i));
     return empty;
 }
 

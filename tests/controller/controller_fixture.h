@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <string>
 
+#include "tests/support/bit_text.h"
 #include "tests/support/plugin_bundle.h"
 
 namespace qvtest {
@@ -17,20 +18,11 @@ inline constexpr QvTuid kControllerCid = qvTuidFromText("461B91DD-1FB6-4AA9-B1B5
 inline constexpr Steinberg_Vst_ParamID kRateId = 0x6840F1E0;
 inline constexpr Steinberg_Vst_ParamID kAmountId = 0x38F50098;
 
-// Both bit patterns, so a difference in the last bit or the sign of a zero shows.
-inline std::string describe(double v)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "%.17g (0x%016llx)", v,
-                  static_cast<unsigned long long>(std::bit_cast<std::uint64_t>(v)));
-    return text;
-}
-
 inline ::testing::AssertionResult sameDouble(double actual, double expected)
 {
     if (std::bit_cast<std::uint64_t>(actual) == std::bit_cast<std::uint64_t>(expected))
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "got " << describe(actual) << ", want " << describe(expected);
+    return ::testing::AssertionFailure() << "got " << doubleWithBits(actual) << ", want " << doubleWithBits(expected);
 }
 
 // ASCII text <-> UTF-16, for tables of texts.

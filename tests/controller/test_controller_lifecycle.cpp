@@ -1,8 +1,9 @@
 // The controller object as a host sees it: its tables, initialize and
 // terminate, the component handler's reference, no view, no MIDI mapping.
 #include <cstddef>
-#include <cstring>
+#include <vector>
 
+#include "host/checks/table_slots.h"
 #include "tests/controller/controller_fixture.h"
 
 using namespace qvtest;
@@ -79,18 +80,6 @@ constinit const Steinberg_FUnknownVtbl kContextVtbl = {
 TestHandler makeHandler() { return TestHandler(&kHandlerVtbl); }
 TestContext makeContext() { return TestContext(&kContextVtbl); }
 
-// Every slot of a function table, which holds nothing but function pointers.
-template <class Vtbl>
-void expectNoNullSlot(const Vtbl* vtbl, const char* name)
-{
-    static_assert(sizeof(Vtbl) % sizeof(void*) == 0);
-    for (std::size_t slot = 0; slot < sizeof(Vtbl) / sizeof(void*); ++slot) {
-        void* entry = nullptr;
-        std::memcpy(&entry, reinterpret_cast<const char*>(vtbl) + slot * sizeof(void*), sizeof(void*));
-        EXPECT_NE(entry, nullptr) << name << " slot " << slot;
-    }
-}
-
 }  // namespace
 
 using ControllerLifecycle = ControllerTest;
@@ -99,8 +88,9 @@ TEST_F(ControllerLifecycle, NoSlotOfEitherTableIsNull)
 {
     void* mm = nullptr;
     ASSERT_EQ(vt->queryInterface(ec, Steinberg_Vst_IMidiMapping_iid.bytes, &mm), Steinberg_kResultOk);
-    expectNoNullSlot(vt, "IEditController");
-    expectNoNullSlot(table<Steinberg_Vst_IMidiMapping>(mm), "IMidiMapping");
+    EXPECT_EQ(qvhost::nullSlots(vt), std::vector<std::size_t>{}) << "IEditController: null slots";
+    EXPECT_EQ(qvhost::nullSlots(table<Steinberg_Vst_IMidiMapping>(mm)), std::vector<std::size_t>{})
+        << "IMidiMapping: null slots";
     EXPECT_EQ(sizeof(Steinberg_Vst_IEditControllerVtbl) / sizeof(void*), 18u);
     EXPECT_EQ(sizeof(Steinberg_Vst_IMidiMappingVtbl) / sizeof(void*), 4u);
     table<Steinberg_Vst_IMidiMapping>(mm)->release(mm);

@@ -28,7 +28,7 @@ protected:
         std::size_t end = 0;
         while (end < 128 && text.units[end] != 0) ++end;
         if (end == 128) {
-            ADD_FAILURE() << "no terminator within 128 units for " << describe(normalized);
+            ADD_FAILURE() << "no terminator within 128 units for " << doubleWithBits(normalized);
             return {};
         }
         EXPECT_TRUE(untouched(text, (end + 1) * sizeof(char16_t))) << "units behind the terminator written";
@@ -133,8 +133,8 @@ TEST_F(ValueText, ValuesTheTextCannotHoldEndWithinTheField)
     // still a number of the written form, without a leading 0.
     for (double plain = 1e22; plain < 1e124; plain *= 7.3) {
         const std::string text = show(kAmountId, amountShowing(plain));
-        EXPECT_TRUE(writtenForm(text)) << describe(plain) << " shows " << text;
-        EXPECT_NE(text[0], '0') << describe(plain) << " shows " << text;
+        EXPECT_TRUE(writtenForm(text)) << doubleWithBits(plain) << " shows " << text;
+        EXPECT_NE(text[0], '0') << doubleWithBits(plain) << " shows " << text;
     }
     EXPECT_EQ(show(kAmountId, amountShowing(1e23)).rfind("9999999999999997", 0), 0u)
         << show(kAmountId, amountShowing(1e23));
@@ -256,9 +256,9 @@ TEST_F(ValueText, RoundTripOfEveryHundredthDiffersOnlyByTruncation)
             std::snprintf(oneLower, sizeof oneLower, "%d.%02d", (k - 1) / 100, (k - 1) % 100);
             EXPECT_EQ(shown, oneLower);
             const double plain = vt->normalizedParamToPlain(ec, range.id, normalized);
-            EXPECT_LT(std::fabs(plain * 100.0 - k), 1e-10 * k) << "plain " << describe(plain);
+            EXPECT_LT(std::fabs(plain * 100.0 - k), 1e-10 * k) << "plain " << doubleWithBits(plain);
             const double nudged = vt->plainParamToNormalized(ec, range.id, plain * (1.0 + 1e-12));
-            EXPECT_EQ(show(range.id, nudged), typed) << "plain " << describe(plain) << " nudged up";
+            EXPECT_EQ(show(range.id, nudged), typed) << "plain " << doubleWithBits(plain) << " nudged up";
             lower += ' ';
             lower += typed;
             ++lowerCount;

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-
 #include "host/parameter_changes.h"
 #include "tests/processor/processor_host.h"
 
@@ -33,27 +31,6 @@ std::vector<float> renderThroughBundle(const RenderCase& c, const std::vector<fl
     }
     if (::testing::Test::HasFatalFailure()) output.clear();
     return output;
-}
-
-std::vector<float> readFloats(const std::string& path)
-{
-    std::vector<float> samples;
-    if (FILE* file = std::fopen(path.c_str(), "rb")) {
-        float buffer[4096];
-        std::size_t n = 0;
-        while ((n = std::fread(buffer, sizeof(float), 4096, file)) > 0)
-            samples.insert(samples.end(), buffer, buffer + n);
-        std::fclose(file);
-    }
-    return samples;
-}
-
-bool writeFloats(const std::string& path, const std::vector<float>& samples)
-{
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) return false;
-    const bool ok = std::fwrite(samples.data(), sizeof(float), samples.size(), file) == samples.size();
-    return std::fclose(file) == 0 && ok;
 }
 
 std::string goldenPath(const std::string& relative) { return std::string(QV_GOLDEN_DIR) + "/" + relative; }

@@ -35,10 +35,6 @@ const std::vector<RenderCase>& goldenProcessorCases();
 // failure recorded, when the processor refuses a step.
 std::vector<float> renderThroughBundle(const RenderCase& c, const std::vector<float>& input);
 
-// Raw little-endian float32 files.
-std::vector<float> readFloats(const std::string& path);
-bool writeFloats(const std::string& path, const std::vector<float>& samples);
-
 // Golden data folder: tests/data/golden of the source tree.
 std::string goldenPath(const std::string& relative);
 

@@ -19,6 +19,8 @@
 #include "tests/cross/x87_control.h"
 #define QV_HAS_X87 1
 #endif
+#include "tests/support/bit_text.h"
+#include "tests/support/float_files.h"
 
 using namespace qvtest;
 
@@ -50,13 +52,6 @@ std::vector<float> renderWith(const Precision& precision, const RenderCase& c, c
     (void)precision;
 #endif
     return renderThroughBundle(c, input);
-}
-
-std::string hexBits(float value)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(std::bit_cast<std::uint32_t>(value)));
-    return text;
 }
 
 // Bit for bit, a NaN only as "is a NaN"; the first difference is reported.

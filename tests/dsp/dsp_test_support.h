@@ -7,43 +7,39 @@
 
 #include <bit>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "dsp/plugin.h"
-#include "processor/fp_control_register.h"
+#include "processor/fp_mode_guard.h"
+#include "tests/support/bit_text.h"
 
 inline std::uint32_t bits_of(float x) { return std::bit_cast<std::uint32_t>(x); }
 
-inline std::string hex(std::uint32_t b)
-{
-    char s[16];
-    std::snprintf(s, sizeof s, "0x%08X", b);
-    return s;
-}
+using qvtest::hexBits;
 
 // Exact comparison on the bit pattern, both printed in hex on failure.
-#define EXPECT_BITS(got, want_bits) \
-    EXPECT_EQ(hex(bits_of(got)), hex(want_bits)) << #got << " = " << static_cast<double>(got)
-#define ASSERT_BITS(got, want_bits) \
-    ASSERT_EQ(hex(bits_of(got)), hex(want_bits)) << #got << " = " << static_cast<double>(got)
+#define EXPECT_BITS(got, want_bits)                                                  \
+    EXPECT_EQ(hexBits(bits_of(got)), hexBits(static_cast<std::uint32_t>(want_bits))) \
+        << #got << " = " << static_cast<double>(got)
+#define ASSERT_BITS(got, want_bits)                                                  \
+    ASSERT_EQ(hexBits(bits_of(got)), hexBits(static_cast<std::uint32_t>(want_bits))) \
+        << #got << " = " << static_cast<double>(got)
 
-// Denormals flushed to zero (or, with false, kept) for the guard's lifetime,
-// as the processor sets them around plugin_process.
+// Flush-to-zero and denormals-are-zero while it lives, through the
+// processor's own guard of plugin_process; off, the mode stays as the test
+// program starts (both bits clear).
 class ftz_daz_scope {
 public:
-    explicit ftz_daz_scope(bool on = true) : saved_(fpControlRead())
+    explicit ftz_daz_scope(bool on = true)
     {
-        fpControlWrite(on ? (saved_ | kFpFlushMask) : (saved_ & ~kFpFlushMask));
+        if (on) guard_.emplace();
     }
-    ~ftz_daz_scope() { fpControlWrite(saved_); }
-    ftz_daz_scope(const ftz_daz_scope&) = delete;
-    ftz_daz_scope& operator=(const ftz_daz_scope&) = delete;
 
 private:
-    FpControlWord saved_;
+    std::optional<FpModeGuard> guard_;
 };
 
 // An engine set up the way the processor does it: zero-filled, initialised,

@@ -14,9 +14,10 @@ namespace {
 
 bool same_bits(float a, float b) { return std::isnan(a) ? std::isnan(b) : bits_of(a) == bits_of(b); }
 
-#define EXPECT_SAME_FLOAT(member)       \
-    if (!same_bits(a.member, b.member)) \
-    return testing::AssertionFailure() << #member << ": " << hex(bits_of(a.member)) << " vs " << hex(bits_of(b.member))
+#define EXPECT_SAME_FLOAT(member)                                                                 \
+    if (!same_bits(a.member, b.member))                                                           \
+    return testing::AssertionFailure() << #member << ": " << hexBits(bits_of(a.member)) << " vs " \
+                                       << hexBits(bits_of(b.member))
 #define EXPECT_SAME(member) \
     if (a.member != b.member) return testing::AssertionFailure() << #member << ": " << a.member << " vs " << b.member
 
@@ -154,8 +155,8 @@ struct engine_pair {
         plugin_process_by_steps(&steps.p, &x, &ys, n);
         for (std::size_t i = 0; i < n; ++i)
             if (!same_bits(out_fast[i], out_steps[i]))
-                return testing::AssertionFailure() << "sample " << i << ": " << hex(bits_of(out_fast[i])) << " vs "
-                                                   << hex(bits_of(out_steps[i]));
+                return testing::AssertionFailure() << "sample " << i << ": " << hexBits(bits_of(out_fast[i])) << " vs "
+                                                   << hexBits(bits_of(out_steps[i]));
         return same_state(fast.p, steps.p);
     }
 
@@ -232,8 +233,8 @@ TEST(EngineEquivalence, GlideFrozenShortOfItsTarget)
         float fs, rate, amount, second_amount;
     };
     const change cases[] = {
-        {96000.0f, 3.0f, 2.0f, 1.5f},  {192000.0f, 3.0f, 2.0f, 1.0f}, {192000.0f, 1.0f, 2.0f, 1.25f},
-        {48000.0f, 1.0f, 1.0f, 2.0f},  {44100.0f, 1.0f, 2.0f, 1.5f},
+        {96000.0f, 3.0f, 2.0f, 1.5f}, {192000.0f, 3.0f, 2.0f, 1.0f}, {192000.0f, 1.0f, 2.0f, 1.25f},
+        {48000.0f, 1.0f, 1.0f, 2.0f}, {44100.0f, 1.0f, 2.0f, 1.5f},
     };
     std::uint32_t seed = 7;
     for (const change& k : cases) {

@@ -2,12 +2,11 @@
 // tests/data/golden replays bit for bit, through the block loop and through
 // the step-by-step path.
 #include <cmath>
-#include <fstream>
-#include <iterator>
 
 #include "dsp/plugin.h"
 #include "dsp/plugin_steps.h"
 #include "dsp_test_support.h"
+#include "tests/support/float_files.h"
 
 namespace {
 
@@ -42,16 +41,6 @@ const golden_case cases[] = {
      {{10, 0, 10.0f}, {20, 1, 0.5f}, {30, 0, 1.0f}, {30, 1, 2.0f}, {40, 1, 0.0f}, {44, 0, 4.25f}, {44, 1, 1.75f}}},
 };
 
-std::vector<float> read_f32(const std::string& path)
-{
-    std::ifstream f(path, std::ios::binary);
-    EXPECT_TRUE(f.good()) << path;
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    std::vector<float> v(bytes.size() / sizeof(float));
-    std::memcpy(v.data(), bytes.data(), v.size() * sizeof(float));
-    return v;
-}
-
 using process_fn = void (*)(plugin*, const float* const*, float* const*, std::size_t);
 
 std::vector<float> replay(const golden_case& c, const std::vector<float>& in, process_fn process)
@@ -77,8 +66,8 @@ TEST_P(EngineGolden, ReplaysBitForBit)
 {
     const golden_case& c = GetParam();
     const std::string dir = QV_GOLDEN_DIR;
-    const std::vector<float> in = read_f32(dir + "/inputs/" + c.input + ".f32");
-    const std::vector<float> expected = read_f32(dir + "/expected/" + c.name + ".f32");
+    const std::vector<float> in = qvtest::readFloats(dir + "/inputs/" + c.input + ".f32");
+    const std::vector<float> expected = qvtest::readFloats(dir + "/expected/" + c.name + ".f32");
     ASSERT_EQ(in.size(), expected.size());
     ASSERT_FALSE(in.empty());
     for (process_fn process : {&plugin_process, &plugin_process_by_steps}) {
@@ -87,8 +76,8 @@ TEST_P(EngineGolden, ReplaysBitForBit)
         for (std::size_t i = 0; i < out.size(); ++i) {
             const bool same = std::isnan(expected[i]) ? std::isnan(out[i]) : bits_of(out[i]) == bits_of(expected[i]);
             if (!same && differing++ == 0)
-                ADD_FAILURE() << "first difference at sample " << i << ": " << hex(bits_of(out[i])) << ", expected "
-                              << hex(bits_of(expected[i]));
+                ADD_FAILURE() << "first difference at sample " << i << ": " << hexBits(bits_of(out[i])) << ", expected "
+                              << hexBits(bits_of(expected[i]));
         }
         EXPECT_EQ(differing, 0u) << (process == &plugin_process ? "block loop" : "step by step");
     }

@@ -112,11 +112,11 @@ void expect_like_standard(float x)
     const float f = qv_floor_exact(x);
     const float c = qv_ceil_exact(x);
     if (std::isnan(x)) {
-        EXPECT_TRUE(std::isnan(f) && std::isnan(c)) << hex(bits_of(x));
+        EXPECT_TRUE(std::isnan(f) && std::isnan(c)) << hexBits(bits_of(x));
         return;
     }
-    EXPECT_EQ(hex(bits_of(f)), hex(bits_of(std::floor(x)))) << "floor of " << x;
-    EXPECT_EQ(hex(bits_of(c)), hex(bits_of(std::ceil(x)))) << "ceiling of " << x;
+    EXPECT_EQ(hexBits(bits_of(f)), hexBits(bits_of(std::floor(x)))) << "floor of " << x;
+    EXPECT_EQ(hexBits(bits_of(c)), hexBits(bits_of(std::ceil(x)))) << "ceiling of " << x;
 }
 
 TEST(FastMath, FloorAndCeilingMatchTheStandardFunctions)

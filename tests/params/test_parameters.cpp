@@ -9,25 +9,18 @@
 #include <string>
 
 #include "params/parameters.h"
+#include "tests/support/bit_text.h"
 
 namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-std::string hex(double v)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "%.17g (0x%016llx)", v,
-                  static_cast<unsigned long long>(std::bit_cast<std::uint64_t>(v)));
-    return text;
-}
-
 // Exact comparison of doubles, printing both bit patterns on failure.
 #define EXPECT_SAME_DOUBLE(actual, expected)                               \
     EXPECT_EQ(std::bit_cast<std::uint64_t>(static_cast<double>(actual)),   \
               std::bit_cast<std::uint64_t>(static_cast<double>(expected))) \
-        << "got " << hex(actual) << ", want " << hex(expected)
+        << "got " << qvtest::doubleWithBits(actual) << ", want " << qvtest::doubleWithBits(expected)
 
 const parameterData& rate() { return parameterInData[0]; }
 const parameterData& amount() { return parameterInData[1]; }
@@ -163,7 +156,7 @@ TEST(Parameters, IntegerRuleBeforeTheClamp)
         {-kInf, -2147483648.0},
     };
     for (const auto& row : rows) {
-        SCOPED_TRACE(hex(row.in));
+        SCOPED_TRACE(qvtest::doubleWithBits(row.in));
         EXPECT_SAME_DOUBLE(parameterAdjustPlain(wide, row.in), row.out);
     }
     EXPECT_SAME_DOUBLE(parameterAdjustPlain(wide, kNaN), -1e300);

@@ -111,13 +111,6 @@ std::vector<float> render(Processor& p, const std::vector<float>& input, std::in
     return out;
 }
 
-std::string bitsOf(float value)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08X", std::bit_cast<std::uint32_t>(value));
-    return text;
-}
-
 std::ptrdiff_t firstDifference(const std::vector<float>& a, const std::vector<float>& b)
 {
     if (a.size() != b.size()) return 0;

@@ -12,6 +12,7 @@
 #include "abi/vst3_abi.h"
 #include "host/memory_stream.h"
 #include "host/parameter_changes.h"
+#include "tests/support/bit_text.h"
 #include "tests/processor/test_values.h"
 
 namespace qvtest {
@@ -68,7 +69,6 @@ std::vector<float> noise(std::size_t n, std::uint32_t seed = 1);
 std::vector<float> render(Processor& p, const std::vector<float>& input, std::int32_t block);
 
 // Hex of a float's bits, for messages.
-std::string bitsOf(float value);
 
 // Index of the first sample whose bits differ, or -1.
 std::ptrdiff_t firstDifference(const std::vector<float>& a, const std::vector<float>& b);

@@ -107,7 +107,7 @@ TEST(ProcessCall, AudioIsTheEnginesOutputBitForBit)
         }
         const std::ptrdiff_t i = firstDifference(output, expected);
         EXPECT_EQ(i, -1) << "sample " << i << ": "
-                         << (i >= 0 ? bitsOf(output[i]) + " instead of " + bitsOf(expected[i]) : "");
+                         << (i >= 0 ? hexBits(output[i]) + " instead of " + hexBits(expected[i]) : "");
         EXPECT_NE(firstDifference(output, input), -1) << "the scenario must move the delay";
     }
 }

@@ -75,7 +75,7 @@ TEST(ProcessorState, LoadedValuesAreRoundedAndClampedOnlyNaNIsRefused)
         {10.5f, -0.0f, 10.0f, -0.0f}, {1.0f, 2.0f, 1.0f, 2.0f},   {7.25f, 0.6f, 7.25f, 0.6f},
     };
     for (const Row& r : rows) {
-        SCOPED_TRACE(bitsOf(r.rate) + ", " + bitsOf(r.amount));
+        SCOPED_TRACE(hexBits(r.rate) + ", " + hexBits(r.amount));
         Processor p;
         ASSERT_EQ(p.setState(blobOf(r.rate, r.amount)), Steinberg_kResultOk);
         EXPECT_EQ(p.state(), blobOf(r.savedRate, r.savedAmount));

@@ -2,6 +2,7 @@
 // host: through each interface the factory's processor answers.
 #include <gtest/gtest.h>
 
+#include "host/checks/table_slots.h"
 #include "tests/processor/processor_host.h"
 #include "tests/support/plugin_bundle.h"
 
@@ -9,17 +10,23 @@ using namespace qvtest;
 
 namespace {
 
+template <class Interface>
+std::vector<std::size_t> nullSlotsOf(void* iface)
+{
+    return qvhost::nullSlots(static_cast<Interface*>(iface)->lpVtbl);
+}
+
 struct TableRow {
     const char* name;
     const QvTuid* iid;
-    std::size_t slots;  // function pointers in the table
+    std::vector<std::size_t> (*nullSlots)(void* iface);
 };
 
 const TableRow kTables[] = {
-    {"IComponent", &Steinberg_Vst_IComponent_iid, sizeof(Steinberg_Vst_IComponentVtbl) / sizeof(void*)},
-    {"IAudioProcessor", &Steinberg_Vst_IAudioProcessor_iid, sizeof(Steinberg_Vst_IAudioProcessorVtbl) / sizeof(void*)},
+    {"IComponent", &Steinberg_Vst_IComponent_iid, nullSlotsOf<Steinberg_Vst_IComponent>},
+    {"IAudioProcessor", &Steinberg_Vst_IAudioProcessor_iid, nullSlotsOf<Steinberg_Vst_IAudioProcessor>},
     {"IProcessContextRequirements", &Steinberg_Vst_IProcessContextRequirements_iid,
-     sizeof(Steinberg_Vst_IProcessContextRequirementsVtbl) / sizeof(void*)},
+     nullSlotsOf<Steinberg_Vst_IProcessContextRequirements>},
 };
 
 }  // namespace
@@ -33,8 +40,7 @@ TEST(ProcessorTables, NoSlotOfAnyTableIsNull)
         ASSERT_EQ(table<Steinberg_FUnknown>(record)->queryInterface(record, row.iid->bytes, &iface),
                   Steinberg_kResultOk)
             << row.name;
-        const auto* slots = *static_cast<void* const* const*>(iface);
-        for (std::size_t i = 0; i < row.slots; ++i) EXPECT_NE(slots[i], nullptr) << row.name << " slot " << i;
+        EXPECT_EQ(row.nullSlots(iface), std::vector<std::size_t>{}) << row.name << ": null slots";
         table<Steinberg_FUnknown>(iface)->release(iface);
     }
     EXPECT_EQ(table<Steinberg_FUnknown>(record)->release(record), 0u);

@@ -30,11 +30,11 @@ struct Processor {
     float* lines;  // kMaxChannels delay lines of lineLength samples
     std::int32_t lineLength;
     std::int32_t writeAt;
-    Settings current;  // [audio thread]
-    Settings shared;   // [lock holder] what getState saves
-    Settings pending;  // [lock holder] loaded, not yet taken up
-    bool hasPending;   // [lock holder]
-    bool pendingSeen;  // [lock holder] the late build has let one call pass
+    Settings current;  // [audio]
+    Settings shared;   // [locked] what getState saves
+    Settings pending;  // [locked] loaded, not yet taken up
+    bool hasPending;   // [locked]
+    bool pendingSeen;  // [locked] the late build has let one call pass
     std::atomic<bool> lock;
 
     static constexpr qv::InterfaceRow interfaces[] = {
