@@ -13,6 +13,7 @@ src=$(cd "$(dirname "$0")/.." && pwd)
 jobs=${QV_JOBS:-$(nproc)}
 cache=${QV_FRESH_CACHE:-/var/cache/qv-fresh-root}
 suite=bookworm
+start=$SECONDS
 include=git,ca-certificates,sudo
 
 if [ "$(id -u)" -ne 0 ]; then
@@ -126,4 +127,4 @@ env -i /usr/sbin/chroot "$root" /usr/sbin/runuser -u qv -- /usr/bin/env -i \
     cd ~/qv_vibrato_fx
     bash scripts/build-and-demo.sh
     ctest --preset linux -j "$QV_JOBS"'
-echo "=== fresh $suite root: passed ==="
+echo "=== fresh $suite root: passed in $((SECONDS - start)) s ==="
