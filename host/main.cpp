@@ -5,11 +5,13 @@
 #include <iostream>
 
 #include "host/commands.h"
+#include "qv_version.h"
 
 int main(int argc, char** argv)
 {
     CLI::App app{"qvhost: a command-line VST 3 host for audio files, checks and pitch plots"};
     app.require_subcommand(1);
+    app.set_version_flag("--version", "qvhost " QV_VERSION_TEXT, "print qvhost's version and exit");
 
     std::string infoBundle;
     CLI::App* info = app.add_subcommand("info", "show the factory, classes, buses, parameters, latency and tail");
@@ -37,6 +39,14 @@ int main(int argc, char** argv)
     generateCommand->add_option("--rate", generate.rate, "sample rate (default 48000)");
 #endif
 
+    qvhost::ModuleInfoOptions moduleInfo;
+    CLI::App* moduleInfoCommand =
+        app.add_subcommand("moduleinfo", "write the bundle's moduleinfo.json from what its factory reports");
+    moduleInfoCommand->add_option("BUNDLE", moduleInfo.bundle, "the .vst3 bundle folder")->required();
+    moduleInfoCommand->add_option("-o,--output", moduleInfo.output, "the file to write (default: standard output)");
+    moduleInfoCommand->add_option("--module-version", moduleInfo.version,
+                                  "the module's version (default: its classes' version)");
+
     qvhost::CheckOptions check;
     bool noFork = false;
     CLI::App* checkCommand = app.add_subcommand("check", "run the named conformance checks");
@@ -61,6 +71,7 @@ int main(int argc, char** argv)
     }
 
     if (*info) return qvhost::runInfo(infoBundle, std::cout, std::cerr);
+    if (*moduleInfoCommand) return qvhost::runModuleInfo(moduleInfo, std::cout, std::cerr);
 #if QV_HOST_AUDIO_FILES
     if (*renderCommand) return qvhost::runRender(render, std::cout, std::cerr);
     if (*generateCommand) return qvhost::runGenerate(generate, std::cout, std::cerr);

@@ -89,6 +89,7 @@ tar -C "$root" --numeric-owner -xzf "$tarball"
 # Reach the registries as this machine does: its name server, its apt sources
 # (with the keyrings they name) and its local certificate authorities.
 cp -L /etc/resolv.conf "$root/etc/resolv.conf"
+printf '127.0.0.1 localhost\n127.0.1.1 %s\n' "$(hostname)" >"$root/etc/hosts"
 rm -f "$root/etc/apt/sources.list" "$root"/etc/apt/sources.list.d/*
 for f in $(apt_sources); do
   cp "$f" "$root$f"
