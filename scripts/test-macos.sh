@@ -7,7 +7,6 @@ cd "$(dirname "$0")/.."
 jobs=${QV_JOBS:-$(nproc)}
 [ "$jobs" -gt 8 ] && jobs=8
 
-bash scripts/install-deps.sh build
 bash scripts/install-deps.sh macos
 cmake --preset linux >/dev/null
 cmake --build --preset linux -j "$jobs" --target qv_moduleinfo
