@@ -18,7 +18,15 @@ run_preset() {
 run_preset linux
 run_preset asan
 run_preset tsan
-for extra in scripts/test-windows.sh scripts/test-macos.sh scripts/test-fresh-debian.sh; do
+for extra in scripts/test-windows.sh scripts/test-macos.sh; do
   if [ -f "$extra" ]; then bash "$extra"; fi
 done
+# The release archives from the builds above, and the Linux one as a user
+# unpacks it.
+echo "=== release ==="
+bash scripts/release.sh
+bash tests/release/check_archive.sh build/release linux-x86_64 \
+  "$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/linux/CMakeCache.txt)"
+# The README on a pristine Debian 12 root.
+bash scripts/test-fresh-debian.sh
 echo "=== all tests passed ==="
