@@ -97,6 +97,10 @@ enum class QvTuidOrder { text, com };
 
 inline constexpr QvTuidOrder kQvPlatformTuidOrder = QV_COM_COMPATIBLE ? QvTuidOrder::com : QvTuidOrder::text;
 
+// Byte i in COM order is byte kQvTuidComIndex[i] in text order: the first
+// group as little-endian 32 bits, the next two as 16 bits. Its own inverse.
+inline constexpr int kQvTuidComIndex[16] = {3, 2, 1, 0, 5, 4, 7, 6, 8, 9, 10, 11, 12, 13, 14, 15};
+
 namespace qv_abi_detail {
 // Not constexpr: reaching it while making an identifier is a compile error.
 void badGuidText();
@@ -125,11 +129,9 @@ consteval QvTuid qvTuidFromText(const char (&text)[37], QvTuidOrder order = kQvP
         ++i;
     }
     if (n != 16) qv_abi_detail::badGuidText();
-    // COM order: first group as little-endian 32 bits, next two as 16 bits.
-    constexpr int comIndex[16] = {3, 2, 1, 0, 5, 4, 7, 6, 8, 9, 10, 11, 12, 13, 14, 15};
     QvTuid id{};
     for (int i = 0; i < 16; ++i) {
-        const unsigned char b = order == QvTuidOrder::com ? plain[comIndex[i]] : plain[i];
+        const unsigned char b = order == QvTuidOrder::com ? plain[kQvTuidComIndex[i]] : plain[i];
         id.bytes[i] = static_cast<char>(b);
     }
     return id;

@@ -3,6 +3,7 @@
 
 #include "host/command_support.h"
 #include "host/commands.h"
+#include "host/result_text.h"
 #include "host/utf16.h"
 
 namespace qvhost {

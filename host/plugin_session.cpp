@@ -1,8 +1,8 @@
 #include "host/plugin_session.h"
 
 #include <algorithm>
-#include <cstring>
 
+#include "host/checks/table_slots.h"
 #include "host/host_context.h"
 #include "host/memory_stream.h"
 #include "host/result_text.h"
@@ -11,57 +11,6 @@
 namespace qvhost {
 
 namespace {
-
-template <class Table>
-std::vector<std::string> emptySlots(const Table* table, const char* const* names, std::size_t count)
-{
-    static_assert(sizeof(Table) % sizeof(void*) == 0);
-    std::vector<std::string> empty;
-    if (table == nullptr) return {"the whole table"};
-    const auto* bytes = reinterpret_cast<const unsigned char*>(table);
-    for (std::size_t i = 0; i < sizeof(Table) / sizeof(void*); ++i) {
-        std::uintptr_t slot = 0;
-        std::memcpy(&slot, bytes + i * sizeof(void*), sizeof(slot));
-        if (slot == 0) empty.push_back(i < count ? names[i] : "slot " + std::to_string(i));
-    }
-    return empty;
-}
-
-constexpr const char* kComponentSlots[] = {
-    "queryInterface",       "addRef",    "release",     "initialize", "terminate",
-    "getControllerClassId", "setIoMode", "getBusCount", "getBusInfo", "getRoutingInfo",
-    "activateBus",          "setActive", "setState",    "getState"};
-constexpr const char* kProcessorSlots[] = {"queryInterface",    "addRef",
-                                           "release",           "setBusArrangements",
-                                           "getBusArrangement", "canProcessSampleSize",
-                                           "getLatencySamples", "setupProcessing",
-                                           "setProcessing",     "process",
-                                           "getTailSamples"};
-constexpr const char* kControllerSlots[] = {"queryInterface",
-                                            "addRef",
-                                            "release",
-                                            "initialize",
-                                            "terminate",
-                                            "setComponentState",
-                                            "setState",
-                                            "getState",
-                                            "getParameterCount",
-                                            "getParameterInfo",
-                                            "getParamStringByValue",
-                                            "getParamValueByString",
-                                            "normalizedParamToPlain",
-                                            "plainParamToNormalized",
-                                            "getParamNormalized",
-                                            "setParamNormalized",
-                                            "setComponentHandler",
-                                            "createView"};
-
-std::string joined(const std::vector<std::string>& names)
-{
-    std::string out;
-    for (const std::string& n : names) out += (out.empty() ? "" : ", ") + n;
-    return out;
-}
 
 template <class Interface>
 void release(Interface*& object)
@@ -73,33 +22,6 @@ void release(Interface*& object)
 constexpr const char* kAudioModuleClass = "Audio Module Class";
 
 }  // namespace
-
-std::vector<std::string> emptyComponentSlots(const Steinberg_Vst_IComponent* component)
-{
-    return emptySlots(component->lpVtbl, kComponentSlots, std::size(kComponentSlots));
-}
-std::vector<std::string> emptyProcessorSlots(const Steinberg_Vst_IAudioProcessor* processor)
-{
-    return emptySlots(processor->lpVtbl, kProcessorSlots, std::size(kProcessorSlots));
-}
-std::vector<std::string> emptyControllerSlots(const Steinberg_Vst_IEditController* controller)
-{
-    return emptySlots(controller->lpVtbl, kControllerSlots, std::size(kControllerSlots));
-}
-
-std::string tuidText(const char* bytes)
-{
-    // Windows keeps the first three groups little-endian.
-    constexpr int comIndex[16] = {3, 2, 1, 0, 5, 4, 7, 6, 8, 9, 10, 11, 12, 13, 14, 15};
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    for (int i = 0; i < 16; ++i) {
-        const auto b = static_cast<unsigned char>(bytes[QV_COM_COMPATIBLE ? comIndex[i] : i]);
-        out += hex[b >> 4];
-        out += hex[b & 15];
-    }
-    return out;
-}
 
 bool PluginSession::fail(std::string message)
 {
@@ -130,7 +52,7 @@ bool PluginSession::create(Steinberg_IPluginFactory3* factory)
         return fail("cannot create the processor " + tuidText(info.cid) + ": " + resultText(r));
     component_ = static_cast<Steinberg_Vst_IComponent*>(obj);
     if (auto empty = emptyComponentSlots(component_); !empty.empty())
-        return fail("the processor's IComponent table has empty slots: " + joined(empty));
+        return fail("the processor's IComponent table has empty slots: " + joinedNames(empty));
 
     obj = nullptr;
     r = component_->lpVtbl->queryInterface(component_, Steinberg_Vst_IAudioProcessor_iid.bytes, &obj);
@@ -138,7 +60,7 @@ bool PluginSession::create(Steinberg_IPluginFactory3* factory)
         return fail("the processor offers no IAudioProcessor: " + resultText(r));
     processor_ = static_cast<Steinberg_Vst_IAudioProcessor*>(obj);
     if (auto empty = emptyProcessorSlots(processor_); !empty.empty())
-        return fail("the processor's IAudioProcessor table has empty slots: " + joined(empty));
+        return fail("the processor's IAudioProcessor table has empty slots: " + joinedNames(empty));
 
     Steinberg_TUID controllerCid{};
     obj = nullptr;
@@ -155,7 +77,7 @@ bool PluginSession::create(Steinberg_IPluginFactory3* factory)
     }
     controller_ = static_cast<Steinberg_Vst_IEditController*>(obj);
     if (auto empty = emptyControllerSlots(controller_); !empty.empty())
-        return fail("the controller's IEditController table has empty slots: " + joined(empty));
+        return fail("the controller's IEditController table has empty slots: " + joinedNames(empty));
     return true;
 }
 

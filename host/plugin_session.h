@@ -13,14 +13,6 @@
 
 namespace qvhost {
 
-// Names of the slots that a function table leaves empty.
-std::vector<std::string> emptyComponentSlots(const Steinberg_Vst_IComponent* component);
-std::vector<std::string> emptyProcessorSlots(const Steinberg_Vst_IAudioProcessor* processor);
-std::vector<std::string> emptyControllerSlots(const Steinberg_Vst_IEditController* controller);
-
-// 32 hex digits of an identifier, in its text order on every platform.
-std::string tuidText(const char* bytes);
-
 class PluginSession {
 public:
     PluginSession() = default;

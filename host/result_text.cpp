@@ -23,4 +23,16 @@ std::string resultText(Steinberg_tresult result)
     return "result " + std::to_string(result);
 }
 
+std::string tuidText(const char* bytes)
+{
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (int i = 0; i < 16; ++i) {
+        const auto b = static_cast<unsigned char>(bytes[QV_COM_COMPATIBLE ? kQvTuidComIndex[i] : i]);
+        out += hex[b >> 4];
+        out += hex[b & 15];
+    }
+    return out;
+}
+
 }  // namespace qvhost

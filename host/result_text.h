@@ -1,4 +1,4 @@
-// Result codes as text for messages: "kResultFalse (1)".
+// Result codes and identifiers as text for messages.
 #pragma once
 
 #include <string>
@@ -7,6 +7,10 @@
 
 namespace qvhost {
 
+// "kResultFalse (1)"
 std::string resultText(Steinberg_tresult result);
+
+// 32 hex digits of an identifier, in its text order on every platform.
+std::string tuidText(const char* bytes);
 
 }  // namespace qvhost
