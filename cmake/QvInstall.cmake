@@ -14,7 +14,11 @@ set(QV_INSTALL_DEBUG_DIR lib/debug)
 
 set(QV_STRIP_ON_INSTALL OFF)
 if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug" AND NOT QV_SANITIZE)
-  set(QV_STRIP_ON_INSTALL ON)
+  if(CMAKE_STRIP AND (APPLE OR CMAKE_OBJCOPY))
+    set(QV_STRIP_ON_INSTALL ON)
+  else()
+    message(WARNING "no objcopy and strip for this target: cmake --install keeps the binaries unstripped")
+  endif()
 endif()
 
 # Strips an installed file (given relative to the prefix) after its install
