@@ -67,9 +67,15 @@ work=$(mktemp -d /var/tmp/qv-fresh.XXXXXX)
 root=$work/root
 # Unmounts everything below the root, then removes it; a root that is still
 # mounted is left in place rather than deleted through its mounts.
+inside=
 cleanup() {
   local status=$?
   local m
+  # Whatever still runs inside goes first, or its open files keep the mounts.
+  if [ -n "$inside" ] && kill -0 "$inside" 2>/dev/null; then
+    kill -TERM -- "-$inside" 2>/dev/null || true
+    wait "$inside" 2>/dev/null || true
+  fi
   for m in $(findmnt -rn -o TARGET | grep -F "$root/" | sort -r); do
     umount "$m" 2>/dev/null || umount -l "$m" || true
   done
@@ -120,12 +126,17 @@ git -C "$root/home/qv/qv_vibrato_fx" checkout --quiet --detach "$head"
 chroot "$root" /bin/chown -R qv:qv /home/qv/qv_vibrato_fx
 
 echo "=== fresh $suite root: README's first command, then the Linux tests (HEAD $head) ==="
-env -i /usr/sbin/chroot "$root" /usr/sbin/runuser -u qv -- /usr/bin/env -i \
+# In a session of its own, waited for in the background, so that a signal to
+# this script stops it and the cleanup runs at once.
+setsid env -i /usr/sbin/chroot "$root" /usr/sbin/runuser -u qv -- /usr/bin/env -i \
   HOME=/home/qv USER=qv LOGNAME=qv SHELL=/bin/bash LANG=C.UTF-8 \
   PATH=/usr/local/bin:/usr/bin:/bin:/usr/local/sbin:/usr/sbin:/sbin \
   NODE_EXTRA_CA_CERTS=/etc/ssl/certs/ca-certificates.crt QV_JOBS="$jobs" \
   /bin/bash -c 'set -euo pipefail
     cd ~/qv_vibrato_fx
     bash scripts/build-and-demo.sh
-    ctest --preset linux -j "$QV_JOBS"'
+    ctest --preset linux -j "$QV_JOBS"' &
+inside=$!
+wait "$inside"
+inside=
 echo "=== fresh $suite root: passed in $((SECONDS - start)) s ==="
