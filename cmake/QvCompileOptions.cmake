@@ -14,5 +14,18 @@ endif()
 # Module code: no exceptions, no run-time type information.
 function(qv_module_code target)
   target_compile_options(${target} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:-fno-exceptions;-fno-rtti>")
-  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+endfunction()
+
+# A target finds "<folder>/<file>.h" only for the folders it is given: each
+# folder has an include root of its own in the build tree, a directory that
+# holds nothing but a link to the folder.
+function(qv_include_folders target scope)
+  foreach(folder ${ARGN})
+    set(root ${CMAKE_BINARY_DIR}/include-roots/${folder})
+    if(NOT IS_SYMLINK ${root}/${folder})
+      file(MAKE_DIRECTORY ${root})
+      file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${folder} ${root}/${folder} SYMBOLIC)
+    endif()
+    target_include_directories(${target} ${scope} ${root})
+  endforeach()
 endfunction()

@@ -3,8 +3,8 @@
 
 #include "controller/controller_instance.h"
 #include "controller/controller_operations.h"
-#include "processor/state_blob.h"
-#include "processor/state_read.h"
+#include "state/state_blob.h"
+#include "state/state_read.h"
 
 Steinberg_tresult SMTG_STDCALL controllerSetComponentState(void* self, Steinberg_IBStream* state)
 {

@@ -20,7 +20,7 @@ Steinberg_tresult SMTG_STDCALL controllerGetParamValueByString(void*, Steinberg_
     const parameterData* p = parameterDataOfId(id);
     if (p == nullptr) return Steinberg_kResultFalse;
     double plain = 0.0;
-    TCharToD(string, &plain);
+    plainFromValueText(string, &plain);
     // A Rate text of 0 or below has no logarithm and reads as the bottom of
     // the range, normalized 0.0 (see parameterToNormalized).
     *valueNormalized = parameterToNormalized(*p, plain);

@@ -6,7 +6,7 @@
 #include <iostream>
 
 #include "host/commands.h"
-#include "qv_version.h"
+#include "generated/qv_version.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstddef>
 
-#include "qv_version.h"
+#include "generated/qv_version.h"
 
 namespace qv {
 

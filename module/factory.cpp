@@ -6,8 +6,8 @@
 #include "controller/controller_create.h"
 #include "module/class_texts.h"
 #include "module/export.h"
-#include "module/identifiers.h"
-#include "processor/plugin_create.h"
+#include "params/identifiers.h"
+#include "processor/processor_create.h"
 
 namespace {
 

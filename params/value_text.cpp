@@ -3,15 +3,6 @@
 #include <bit>
 #include <cstdint>
 
-#include "module/export.h"
-
-// The decimal reader is exported on Linux and macOS only.
-#if defined(_WIN32)
-#define QV_TCHARTOD_EXPORT
-#else
-#define QV_TCHARTOD_EXPORT QV_EXPORT
-#endif
-
 namespace {
 
 // 0.1 * 0.1 in double, one unit in the last place above the double nearest 0.01.
@@ -106,7 +97,7 @@ void valueTextFromPlain(double plain, Steinberg_Vst_TChar* string)
     text.end();
 }
 
-extern "C" QV_TCHARTOD_EXPORT void TCharToD(const Steinberg_Vst_TChar* string, double* value)
+void plainFromValueText(const Steinberg_Vst_TChar* string, double* value)
 {
     const Steinberg_Vst_TChar* unit = string;
     const bool negative = *unit == u'-';

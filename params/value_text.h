@@ -13,5 +13,6 @@ void valueTextFromPlain(double plain, Steinberg_Vst_TChar* string);
 
 // Reads an optional leading "-", digits, and optionally "." and more digits;
 // stops at the first unit that does not fit. Always writes *value; text
-// without digits gives 0.0 (-0.0 after a "-").
-extern "C" void TCharToD(const Steinberg_Vst_TChar* string, double* value);
+// without digits gives 0.0 (-0.0 after a "-"). The module gives it to hosts
+// under its C name TCharToD.
+void plainFromValueText(const Steinberg_Vst_TChar* string, double* value);

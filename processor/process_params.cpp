@@ -1,6 +1,6 @@
 #include "processor/process_params.h"
 
-#include "processor/plugin_instance.h"
+#include "processor/processor_instance.h"
 #include "processor/state_lock.h"
 
 namespace {

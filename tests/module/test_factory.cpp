@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "qv_version.h"
+#include "generated/qv_version.h"
 #include "tests/support/plugin_bundle.h"
 
 using namespace qvtest;

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <vector>
 
-#include "processor/plugin_create.h"
-#include "processor/plugin_instance.h"
+#include "processor/processor_create.h"
+#include "processor/processor_instance.h"
 
 namespace qvtest {
 

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "processor/fp_mode_guard.h"
-#include "processor/plugin_instance.h"
-#include "processor/plugin_operations.h"
+#include "processor/processor_instance.h"
+#include "processor/processor_operations.h"
 #include "processor/process_params.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "module/identifiers.h"
-#include "processor/plugin_instance.h"
-#include "processor/plugin_operations.h"
+#include "params/identifiers.h"
+#include "processor/processor_instance.h"
+#include "processor/processor_operations.h"
 #include "processor/state_lock.h"
 
 namespace {

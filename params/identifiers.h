@@ -1,4 +1,6 @@
-// The module's own class identifiers, stored in the platform's byte order.
+// The module's own class identifiers, stored in the platform's byte order:
+// constant data beside the parameter tables, so the factory and the processor
+// (which names its controller) share them without including each other.
 // (Interface identifiers are in the interface header.)
 #pragma once
 

@@ -1,6 +1,6 @@
-#include "processor/plugin_create.h"
+#include "processor/processor_create.h"
 
-#include "processor/plugin_instance.h"
+#include "processor/processor_instance.h"
 
 Steinberg_tresult pluginCreateInstance(const char* iid, void** obj)
 {

@@ -1,7 +1,7 @@
 // The buses: count, description, activation and the fixed mono arrangement.
 #include "processor/bus_info.h"
-#include "processor/plugin_instance.h"
-#include "processor/plugin_operations.h"
+#include "processor/processor_instance.h"
+#include "processor/processor_operations.h"
 
 namespace {
 

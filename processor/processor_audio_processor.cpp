@@ -1,7 +1,7 @@
 // Processing setup: sample size, sample rate, latency and tail, and the
 // process context the processor asks for (none).
-#include "processor/plugin_instance.h"
-#include "processor/plugin_operations.h"
+#include "processor/processor_instance.h"
+#include "processor/processor_operations.h"
 
 Steinberg_tresult SMTG_STDCALL pluginCanProcessSampleSize(void*, Steinberg_int32 symbolicSampleSize)
 {

@@ -1,6 +1,6 @@
 // The processor's three function tables, slots in declaration order.
-#include "processor/plugin_instance.h"
-#include "processor/plugin_operations.h"
+#include "processor/processor_instance.h"
+#include "processor/processor_operations.h"
 
 constinit const Steinberg_Vst_IComponentVtbl pluginVtblIComponent = {
     .queryInterface = pluginIComponentQueryInterface,

@@ -4,11 +4,11 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "processor/plugin_instance.h"
-#include "processor/plugin_operations.h"
+#include "processor/processor_instance.h"
+#include "processor/processor_operations.h"
 #include "processor/state_lock.h"
-#include "processor/state_blob.h"
-#include "processor/state_read.h"
+#include "state/state_blob.h"
+#include "state/state_read.h"
 
 Steinberg_tresult SMTG_STDCALL pluginGetState(void* self, Steinberg_IBStream* state)
 {

@@ -1,4 +1,4 @@
-#include "processor/state_read.h"
+#include "state/state_read.h"
 
 #include <cstdlib>
 
