@@ -7,6 +7,7 @@
 # SHA256SUMS over all archives.
 #
 # Usage: release.sh [--out DIR] [--no-build] [PLATFORM[=BUILD_DIR]]...
+#        release.sh --list   (the platform names, one a line)
 #   PLATFORM  one of the names below (default: all of them); BUILD_DIR packs
 #             that build folder instead of the preset's
 #   --no-build  pack what is built, without configuring or building
@@ -31,6 +32,7 @@ while [ $# -gt 0 ]; do
   case "$1" in
     --out) out=$(mkdir -p "$2" && cd "$2" && pwd); shift ;;
     --no-build) build=0 ;;
+    --list) awk 'NF { print $1 }' <<<"$platforms"; exit 0 ;;
     -*) echo "usage: $0 [--out DIR] [--no-build] [PLATFORM[=BUILD_DIR]]..." >&2; exit 2 ;;
     *) selected+=("$1") ;;
   esac

@@ -3,12 +3,16 @@
 # unpacks into an empty folder as one folder named for the version and
 # platform, the sums inside match its files, it holds the bundle, qvhost,
 # README.md and CHANGELOG.md, and qvhost run from there checks the bundle
-# from there.
+# from there (through QV_RUN, a command such as wine or qemu, for a platform
+# this machine does not run itself; skipped without it;
+# the macOS bundle has no qvhost and cannot run here: its headers are
+# checked instead, where llvm's tools are installed).
 # Usage: check_archive.sh RELEASE_DIR PLATFORM VERSION
 #        check_archive.sh --pack SOURCE_DIR BUILD_DIR PLATFORM VERSION
 #   (--pack first packs BUILD_DIR with scripts/release.sh into a scratch folder)
 set -u
 export LC_ALL=C
+tests=$(cd "$(dirname "$0")/.." && pwd)
 empty=$(mktemp -d)
 packed=$(mktemp -d)
 trap 'rm -rf "$empty" "$packed"' EXIT
@@ -26,21 +30,29 @@ release=$1
 platform=$2
 version=$3
 base=qv_vibrato_fx-$version-$platform
-archive=$release/$base.tar.gz
+case "$platform" in
+  linux-*) format=tar.gz; tool=qvhost; binary=Contents/${platform#linux-}-linux/qv_vibrato_fx.so
+           native=$([ "${platform#linux-}" = "$(uname -m)" ] && echo 1) ;;
+  windows-*) format=zip; tool=qvhost.exe; binary=Contents/${platform#windows-}-win/qv_vibrato_fx.vst3; native= ;;
+  macos*) format=zip; tool=; binary=Contents/MacOS/qv_vibrato_fx; native= ;;
+  *) echo "FAIL unknown platform $platform"; exit 1 ;;
+esac
+read -r -a run <<<"${QV_RUN:-}"
+archive=$release/$base.$format
 status=0
 fail() { echo "FAIL $*"; status=1; }
 
 [ -f "$archive" ] || { echo "FAIL no $archive"; ls "$release"; exit 1; }
-line=$(grep "  $base.tar.gz\$" "$release/SHA256SUMS")
+line=$(grep "  $base.$format\$" "$release/SHA256SUMS")
 if [ -n "$line" ] && (cd "$release" && sha256sum --quiet -c - <<<"$line"); then
-  echo "ok SHA256SUMS: $base.tar.gz"
+  echo "ok SHA256SUMS: $base.$format"
 else
-  fail "SHA256SUMS does not hold the right sum of $base.tar.gz"
+  fail "SHA256SUMS does not hold the right sum of $base.$format"
 fi
 
 cp "$archive" "$empty/"
 cd "$empty" || exit 1
-tar xzf "$base.tar.gz" && rm "$base.tar.gz"
+cmake -E tar xf "$base.$format" && rm "$base.$format"
 if [ "$(ls -A)" != "$base" ]; then
   fail "the archive unpacks into [$(ls -A | tr '\n' ' ')], not one folder $base"
   exit 1
@@ -54,17 +66,28 @@ fi
 listed=$(sed 's/^[0-9a-f]*  //' SHA256SUMS | sort)
 present=$(find . -type f ! -name SHA256SUMS | sed 's|^\./||' | sort)
 [ "$listed" = "$present" ] || fail "SHA256SUMS lists"$'\n'"$listed"$'\n'"but the archive holds"$'\n'"$present"
-for f in README.md CHANGELOG.md qvhost qv_vibrato_fx.vst3/Contents/Resources/moduleinfo.json \
-         qv_vibrato_fx.vst3/Contents/x86_64-linux/qv_vibrato_fx.so; do
+for f in README.md CHANGELOG.md $tool qv_vibrato_fx.vst3/Contents/Resources/moduleinfo.json "qv_vibrato_fx.vst3/$binary"; do
   [ -f "$f" ] || fail "the archive lacks $f"
 done
 grep -q "^## $version" CHANGELOG.md || fail "CHANGELOG.md has no section for $version"
 
-if ./qvhost check qv_vibrato_fx.vst3 >check.log 2>&1; then
-  echo "ok ./qvhost check qv_vibrato_fx.vst3: $(tail -n 1 check.log)"
+if [ "$format" = zip ] && [ -z "$tool" ]; then
+  objdump=$(command -v llvm-objdump-14 || command -v llvm-objdump)
+  nm=$(command -v llvm-nm-14 || command -v llvm-nm)
+  if [ -n "$objdump" ] && [ -n "$nm" ]; then
+    bash "$tests/module/check_exports_macos.sh" qv_vibrato_fx.vst3 "$objdump" "$nm" || fail "the unpacked macOS bundle"
+  fi
+fi
+if [ -z "$tool" ] || { [ -z "$native" ] && [ ${#run[@]} -eq 0 ]; }; then
+  echo "ok (nothing here runs the $platform bundle)"
+  exit $status
+fi
+if "${run[@]}" "./$tool" check qv_vibrato_fx.vst3 >check.log 2>&1; then
+  echo "ok ./$tool check qv_vibrato_fx.vst3: $(tail -n 1 check.log | tr -d '\r')"
 else
   cat check.log
-  fail "qvhost check on the unpacked bundle"
+  fail "$tool check on the unpacked bundle"
 fi
-[ "$(./qvhost --version)" = "qvhost $version" ] || fail "qvhost --version: $(./qvhost --version)"
+shown=$("${run[@]}" "./$tool" --version | tr -d '\r')
+[ "$shown" = "qvhost $version" ] || fail "$tool --version: $shown"
 exit $status
