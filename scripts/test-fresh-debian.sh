@@ -46,9 +46,12 @@ if [ -z "$mirror" ]; then
   exit 1
 fi
 
-# The pristine root, made once per mirror and package list.
-key=$(printf '%s %s %s %s' "$suite" "$include" "$mirror" "$(dpkg --print-architecture)" | sha256sum | cut -c1-16)
+# The pristine root, made once per mirror and package list (older ones go).
+key=$(printf '%s %s %s %s no-lists' "$suite" "$include" "$mirror" "$(dpkg --print-architecture)" | sha256sum | cut -c1-16)
 tarball=$cache/$suite-minbase-$key.tar.gz
+if [ -d "$cache" ]; then
+  find "$cache" -maxdepth 1 -name "$suite-minbase-*.tar.gz" ! -name "$(basename "$tarball")" -delete
+fi
 if [ ! -f "$tarball" ]; then
   echo "=== making a pristine $suite root from $mirror (cached in $tarball) ==="
   mkdir -p "$cache"
@@ -58,6 +61,8 @@ if [ ! -f "$tarball" ]; then
     rm -rf --one-file-system "$fresh"
     exit 1
   fi
+  # As on a freshly installed machine: no package lists, no downloaded packages.
+  find "$fresh/root/var/lib/apt/lists" "$fresh/root/var/cache/apt/archives" -maxdepth 1 -type f -delete
   tar -C "$fresh/root" --numeric-owner -czf "$fresh/root.tar.gz" .
   mv "$fresh/root.tar.gz" "$tarball"
   rm -rf --one-file-system "$fresh"
