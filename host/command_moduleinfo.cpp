@@ -1,6 +1,5 @@
 // qvhost moduleinfo: the bundle's moduleinfo.json, written from what its
 // factory reports, so hosts can learn the classes without loading it.
-#include <algorithm>
 #include <sstream>
 #include <vector>
 
@@ -47,26 +46,74 @@ std::string bundleName(std::string path)
     return name;
 }
 
-// A class without a vendor of its own has the factory's, as hosts read it.
-void writeClass(const Steinberg_PClassInfoW& info, const std::string& factoryVendor, std::ostream& out)
+// One class as moduleinfo.json lists it, from whichever class info the
+// factory gives: the Unicode one (IPluginFactory3) or the 8-bit one (2).
+struct ClassEntry {
+    std::string cid, category, name, vendor, version, sdkVersion, subCategories;
+    Steinberg_uint32 classFlags = 0;
+    Steinberg_int32 cardinality = 0;
+};
+
+template <typename Info, typename Text>
+ClassEntry entryOf(const Info& info, Text text)
 {
-    const std::string vendor = utf8FromUtf16(info.vendor);
+    return {tuidText(info.cid),    textOf(info.category),      text(info.name), text(info.vendor), text(info.version),
+            text(info.sdkVersion), textOf(info.subCategories), info.classFlags, info.cardinality};
+}
+
+// The classes in factory order; false with error.
+bool readClasses(Steinberg_IPluginFactory3* f, std::vector<ClassEntry>& classes, std::string& error)
+{
+    void* v3 = nullptr;
+    void* v2 = nullptr;
+    const bool unicode = f->lpVtbl->queryInterface(f, Steinberg_IPluginFactory3_iid.bytes, &v3) == Steinberg_kResultOk;
+    const bool info2 =
+        unicode || f->lpVtbl->queryInterface(f, Steinberg_IPluginFactory2_iid.bytes, &v2) == Steinberg_kResultOk;
+    if (!info2) {
+        error = "the factory gives no extended class infos (neither IPluginFactory2 nor 3)";
+        return false;
+    }
+    // The version 2 table is the start of the version 3 one: only its slots
+    // are called through a version 2 pointer.
+    auto* factory = static_cast<Steinberg_IPluginFactory3*>(unicode ? v3 : v2);
+    const Steinberg_int32 count = factory->lpVtbl->countClasses(factory);
+    for (Steinberg_int32 i = 0; i < count && error.empty(); ++i) {
+        Steinberg_tresult r = Steinberg_kResultFalse;
+        if (unicode) {
+            Steinberg_PClassInfoW info{};
+            r = factory->lpVtbl->getClassInfoUnicode(factory, i, &info);
+            if (r == Steinberg_kResultOk)
+                classes.push_back(entryOf(info, [](const auto& field) { return utf8FromUtf16(field); }));
+        } else {
+            Steinberg_PClassInfo2 info{};
+            r = factory->lpVtbl->getClassInfo2(factory, i, &info);
+            if (r == Steinberg_kResultOk)
+                classes.push_back(entryOf(info, [](const auto& field) { return textOf(field); }));
+        }
+        if (r != Steinberg_kResultOk) error = "the factory gives no class info for class " + std::to_string(i);
+    }
+    factory->lpVtbl->release(factory);
+    return error.empty();
+}
+
+// A class without a vendor of its own has the factory's, as hosts read it.
+void writeClass(const ClassEntry& c, const std::string& factoryVendor, std::ostream& out)
+{
     out << "    {\n"
-        << "      \"CID\": " << quoted(tuidText(info.cid)) << ",\n"
-        << "      \"Category\": " << quoted(textOf(info.category)) << ",\n"
-        << "      \"Name\": " << quoted(utf8FromUtf16(info.name)) << ",\n"
-        << "      \"Vendor\": " << quoted(vendor.empty() ? factoryVendor : vendor) << ",\n"
-        << "      \"Version\": " << quoted(utf8FromUtf16(info.version)) << ",\n"
-        << "      \"SDKVersion\": " << quoted(utf8FromUtf16(info.sdkVersion)) << ",\n";
-    const std::string subCategories = textOf(info.subCategories);
-    if (!subCategories.empty()) {
+        << "      \"CID\": " << quoted(c.cid) << ",\n"
+        << "      \"Category\": " << quoted(c.category) << ",\n"
+        << "      \"Name\": " << quoted(c.name) << ",\n"
+        << "      \"Vendor\": " << quoted(c.vendor.empty() ? factoryVendor : c.vendor) << ",\n"
+        << "      \"Version\": " << quoted(c.version) << ",\n"
+        << "      \"SDKVersion\": " << quoted(c.sdkVersion) << ",\n";
+    if (!c.subCategories.empty()) {
         out << "      \"Sub Categories\": [\n";
-        std::istringstream parts(subCategories);
+        std::istringstream parts(c.subCategories);
         for (std::string part; std::getline(parts, part, '|');) out << "        " << quoted(part) << ",\n";
         out << "      ],\n";
     }
-    out << "      \"Class Flags\": " << info.classFlags << ",\n"
-        << "      \"Cardinality\": " << info.cardinality << ",\n"
+    out << "      \"Class Flags\": " << c.classFlags << ",\n"
+        << "      \"Cardinality\": " << c.cardinality << ",\n"
         << "      \"Snapshots\": [\n      ],\n"
         << "    },\n";
 }
@@ -82,13 +129,12 @@ int runModuleInfo(const ModuleInfoOptions& options, std::ostream& out, std::ostr
     if (f->lpVtbl->getFactoryInfo(f, &factory) != Steinberg_kResultOk)
         return reportError(err, "moduleinfo", "the factory gives no factory info");
 
-    std::vector<Steinberg_PClassInfoW> classes(static_cast<std::size_t>(std::max(0, f->lpVtbl->countClasses(f))));
-    for (std::size_t i = 0; i < classes.size(); ++i)
-        if (f->lpVtbl->getClassInfoUnicode(f, static_cast<Steinberg_int32>(i), &classes[i]) != Steinberg_kResultOk)
-            return reportError(err, "moduleinfo", "the factory gives no class info for class " + std::to_string(i));
+    std::vector<ClassEntry> classes;
+    std::string error;
+    if (!readClasses(f, classes, error)) return reportError(err, "moduleinfo", error);
     // The module's version is its classes' version unless one is given.
     std::string version = options.version;
-    if (version.empty() && !classes.empty()) version = utf8FromUtf16(classes[0].version);
+    if (version.empty() && !classes.empty()) version = classes[0].version;
 
     std::ostringstream json;
     json << "{\n"
@@ -107,7 +153,7 @@ int runModuleInfo(const ModuleInfoOptions& options, std::ostream& out, std::ostr
          << "    },\n"
          << "  },\n"
          << "  \"Classes\": [\n";
-    for (const Steinberg_PClassInfoW& info : classes) writeClass(info, textOf(factory.vendor), json);
+    for (const ClassEntry& c : classes) writeClass(c, textOf(factory.vendor), json);
     json << "  ],\n}";
 
     if (options.output.empty()) {
