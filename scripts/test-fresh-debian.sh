@@ -46,6 +46,34 @@ if [ -z "$mirror" ]; then
   exit 1
 fi
 
+# On every exit: what still runs inside stops, everything mounted below the
+# scratch folders is unmounted, and they are removed; one that is still
+# mounted is left in place rather than deleted through its mounts.
+inside=
+scratch=()
+cleanup() {
+  local status=$?
+  local m dir
+  # Whatever still runs inside goes first, or its open files keep the mounts.
+  if [ -n "$inside" ] && kill -0 "$inside" 2>/dev/null; then
+    kill -TERM -- "-$inside" 2>/dev/null || true
+    wait "$inside" 2>/dev/null || true
+  fi
+  for dir in "${scratch[@]}"; do
+    for m in $(findmnt -rn -o TARGET | grep -F "$dir/" | sort -r); do
+      umount "$m" 2>/dev/null || umount -l "$m" || true
+    done
+    if findmnt -rn -o TARGET | grep -qF "$dir/"; then
+      echo "test-fresh-debian: mounts remain under $dir; not removing it" >&2
+    else
+      rm -rf --one-file-system "$dir"
+    fi
+  done
+  exit "$status"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
 # The pristine root, made once per mirror and package list (older ones go).
 key=$(printf '%s %s %s %s no-lists' "$suite" "$include" "$mirror" "$(dpkg --print-architecture)" | sha256sum | cut -c1-16)
 tarball=$cache/$suite-minbase-$key.tar.gz
@@ -56,43 +84,20 @@ if [ ! -f "$tarball" ]; then
   echo "=== making a pristine $suite root from $mirror (cached in $tarball) ==="
   mkdir -p "$cache"
   fresh=$(mktemp -d "$cache/make.XXXXXX")
+  scratch+=("$fresh")
   if ! debootstrap --variant=minbase --include="$include" "$suite" "$fresh/root" "$mirror" >"$fresh/log" 2>&1; then
     tail -n 30 "$fresh/log" >&2
-    rm -rf --one-file-system "$fresh"
     exit 1
   fi
   # As on a freshly installed machine: no package lists, no downloaded packages.
   find "$fresh/root/var/lib/apt/lists" "$fresh/root/var/cache/apt/archives" -maxdepth 1 -type f -delete
   tar -C "$fresh/root" --numeric-owner -czf "$fresh/root.tar.gz" .
   mv "$fresh/root.tar.gz" "$tarball"
-  rm -rf --one-file-system "$fresh"
 fi
 
 work=$(mktemp -d /var/tmp/qv-fresh.XXXXXX)
+scratch+=("$work")
 root=$work/root
-# Unmounts everything below the root, then removes it; a root that is still
-# mounted is left in place rather than deleted through its mounts.
-inside=
-cleanup() {
-  local status=$?
-  local m
-  # Whatever still runs inside goes first, or its open files keep the mounts.
-  if [ -n "$inside" ] && kill -0 "$inside" 2>/dev/null; then
-    kill -TERM -- "-$inside" 2>/dev/null || true
-    wait "$inside" 2>/dev/null || true
-  fi
-  for m in $(findmnt -rn -o TARGET | grep -F "$root/" | sort -r); do
-    umount "$m" 2>/dev/null || umount -l "$m" || true
-  done
-  if findmnt -rn -o TARGET | grep -qF "$root/"; then
-    echo "test-fresh-debian: mounts remain under $root; not removing it" >&2
-  else
-    rm -rf --one-file-system "$work"
-  fi
-  exit "$status"
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
 
 mkdir -p "$root"
 tar -C "$root" --numeric-owner -xzf "$tarball"
