@@ -118,5 +118,6 @@ place() { # FROM TO
   place "$stage/lib/vst3/$f" "$vst3_dir/$f"
 done
 place "$stage/bin/qvhost" "$bin_dir/qvhost"
+# (Further install components map onto their per-user or system folders here.)
 mv "$manifest.new" "$manifest"
 echo "installed $vst3_dir/$bundle and $bin_dir/qvhost (manifest: $manifest)"

@@ -103,6 +103,12 @@ for entry in "${selected[@]}"; do
   for tool in "$prefix"/bin/qvhost*; do
     [ -f "$tool" ] && cp -p "$tool" "$root/"
   done
+  # Anything else the install rules put into the prefix keeps its path.
+  (cd "$prefix" && find . -type f ! -path './lib/debug/*' ! -path './lib/vst3/*' ! -path './bin/*') |
+    while IFS= read -r f; do
+      mkdir -p "$root/$(dirname "$f")"
+      cp -p "$prefix/$f" "$root/$f"
+    done
   cp "$src/README.md" "$src/CHANGELOG.md" "$root/"
   (cd "$root" && find . -type f ! -name SHA256SUMS | sed 's|^\./||' | LC_ALL=C sort | xargs sha256sum >SHA256SUMS)
   (cd "$stage/$name" && pack "$format" "$out/$base.$format" "$base")
