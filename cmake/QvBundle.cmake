@@ -2,6 +2,9 @@
 #   <build>/<name>.vst3/Contents/<platform folder>/<binary>
 #   <build>/<name>.vst3/Contents/Resources/
 set(QV_BUNDLE_NAME qv_vibrato_fx)
+# macOS bundle identifiers allow letters, digits, hyphens and dots only.
+string(REPLACE "_" "-" _qv_identifier_name ${QV_BUNDLE_NAME})
+set(QV_BUNDLE_IDENTIFIER example.kelvidor.${_qv_identifier_name})
 set(QV_BUNDLE_DIR ${CMAKE_BINARY_DIR}/${QV_BUNDLE_NAME}.vst3)
 
 if(WIN32)
@@ -11,7 +14,8 @@ elseif(APPLE)
   set(QV_BUNDLE_ARCH_DIR ${QV_BUNDLE_DIR}/Contents/MacOS)
   set(QV_BUNDLE_SUFFIX "")
 else()
-  set(QV_BUNDLE_ARCH_DIR ${QV_BUNDLE_DIR}/Contents/x86_64-linux)
+  # Named as uname -m names the machine the host runs on: x86_64-linux, aarch64-linux.
+  set(QV_BUNDLE_ARCH_DIR ${QV_BUNDLE_DIR}/Contents/${CMAKE_SYSTEM_PROCESSOR}-linux)
   set(QV_BUNDLE_SUFFIX .so)
 endif()
 set(QV_BUNDLE_BINARY ${QV_BUNDLE_ARCH_DIR}/${QV_BUNDLE_NAME}${QV_BUNDLE_SUFFIX})

@@ -34,11 +34,14 @@ bool settled_step(const qv_smoother_coeffs* c, float value, float target, float*
 }
 
 // An empty statement the compiler cannot move: it keeps a rarely taken branch
-// from being turned into a select on the loop's dependency chain.
+// from being turned into a select on the loop's dependency chain. The value
+// stays in a floating-point register: "x" names those on x86, "w" on AArch64.
 inline void keep_branch(float& v)
 {
-#if defined(__GNUC__)
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
     __asm__("" : "+x"(v));
+#elif defined(__GNUC__) && defined(__aarch64__)
+    __asm__("" : "+w"(v));
 #else
     (void)v;
 #endif

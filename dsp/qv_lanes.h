@@ -1,6 +1,6 @@
-// Four floats processed side by side (one SSE register on x86-64): the same
-// single-precision operation on each lane, so each lane gives the bits the
-// scalar code gives.
+// Four floats processed side by side (one SSE register on x86-64, one NEON
+// register on AArch64): the same single-precision operation on each lane, so
+// each lane gives the bits the scalar code gives.
 #pragma once
 
 #include <cstdint>

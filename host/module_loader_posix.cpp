@@ -1,4 +1,7 @@
 #include <dlfcn.h>
+#if !defined(__APPLE__)
+#include <sys/utsname.h>
+#endif
 
 #include "host/module_loader.h"
 
@@ -29,7 +32,11 @@ std::string bundleBinaryPath(const std::string& bundlePath)
 #if defined(__APPLE__)
     return bundlePath + "/Contents/MacOS/" + bundleStem(bundlePath);
 #else
-    return bundlePath + "/Contents/x86_64-linux/" + bundleStem(bundlePath) + ".so";
+    // The platform folder is named after the machine the host runs on, as
+    // uname reports it (x86_64-linux, aarch64-linux).
+    struct utsname machine {};
+    const std::string arch = uname(&machine) == 0 ? machine.machine : "x86_64";
+    return bundlePath + "/Contents/" + arch + "-linux/" + bundleStem(bundlePath) + ".so";
 #endif
 }
 

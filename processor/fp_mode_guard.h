@@ -1,28 +1,23 @@
-// Flush-to-zero and denormals-are-zero for the lifetime of the guard. Only
-// those two bits are given back on exit, each as it was found; every other
-// bit of the SSE control register is left as it is then.
+// Denormals flushed to zero for the lifetime of the guard. Only the flushing
+// bits are given back on exit, each as it was found; every other bit of the
+// control register is left as it is then.
 #pragma once
 
-#include <xmmintrin.h>
+#include "processor/fp_control_register.h"
 
 class FpModeGuard {
 public:
-    static constexpr unsigned kFlushToZero = 0x8000;       // MXCSR bit 15
-    static constexpr unsigned kDenormalsAreZero = 0x0040;  // MXCSR bit 6
-
-    FpModeGuard() : found_(_mm_getcsr() & (kFlushToZero | kDenormalsAreZero))
+    FpModeGuard() : found_(fpControlRead() & kFpFlushMask)
     {
-        _mm_setcsr(_mm_getcsr() | kFlushToZero);
-        _mm_setcsr(_mm_getcsr() | kDenormalsAreZero);
+        for (FpControlWord bit : kFpFlushBits) fpControlWrite(fpControlRead() | bit);
     }
     ~FpModeGuard()
     {
-        _mm_setcsr((_mm_getcsr() & ~kFlushToZero) | (found_ & kFlushToZero));
-        _mm_setcsr((_mm_getcsr() & ~kDenormalsAreZero) | (found_ & kDenormalsAreZero));
+        for (FpControlWord bit : kFpFlushBits) fpControlWrite((fpControlRead() & ~bit) | (found_ & bit));
     }
     FpModeGuard(const FpModeGuard&) = delete;
     FpModeGuard& operator=(const FpModeGuard&) = delete;
 
 private:
-    unsigned found_;  // the two bits as they were on entry
+    FpControlWord found_;  // the flushing bits as they were on entry
 };

@@ -16,6 +16,10 @@ windows=(
   # Windows cross-build; its tests run under wine
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 googletest
 )
+aarch64=(
+  # Linux aarch64 cross-build; its tests run under qemu-user
+  g++-aarch64-linux-gnu binutils-aarch64-linux-gnu qemu-user googletest
+)
 macos=(
   # macOS cross-build: clang, ld64.lld and the llvm tools that check the binary;
   # the headers come from npm (node and npm below)
@@ -24,7 +28,7 @@ macos=(
 case "${1:-all}" in
   all)
     packages+=(
-      "${windows[@]}" "${macos[@]}"
+      "${windows[@]}" "${aarch64[@]}" "${macos[@]}"
       # a real host that scans the bundle
       ardour
       # benchmark peers
@@ -34,8 +38,9 @@ case "${1:-all}" in
     ) ;;
   build) ;;
   windows) packages+=("${windows[@]}") ;;
+  aarch64) packages+=("${aarch64[@]}") ;;
   macos) packages+=("${macos[@]}") ;;
-  *) echo "usage: $0 [all|build|windows|macos]" >&2; exit 2 ;;
+  *) echo "usage: $0 [all|build|windows|aarch64|macos]" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -18,7 +18,7 @@ run_preset() {
 run_preset linux
 run_preset asan
 run_preset tsan
-for extra in scripts/test-windows.sh scripts/test-macos.sh; do
+for extra in scripts/test-windows.sh scripts/test-linux-aarch64.sh scripts/test-macos.sh; do
   if [ -f "$extra" ]; then bash "$extra"; fi
 done
 # The release archives from the builds above, each as a user unpacks it (the

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Cross-compiles the macOS bundle and checks it from its Mach-O headers (it
-# cannot run here): build/macos/qv_vibrato_fx.vst3. The Linux build comes
-# first: its qvhost writes the moduleinfo.json that the macOS bundle carries.
+# Cross-compiles the macOS bundle, one universal binary with x86_64 and arm64
+# slices, and checks it from its Mach-O headers (it cannot run here):
+# build/macos/qv_vibrato_fx.vst3.
+# The Linux build comes first: its qvhost writes the moduleinfo.json that the
+# macOS bundle carries.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=${QV_JOBS:-$(nproc)}

@@ -16,17 +16,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# Header-only libraries of Debian's own (CLI11) through a folder that holds
-# nothing else, so no Linux header or library is found for the target.
-set(QV_MINGW_BORROWED ${CMAKE_BINARY_DIR}/borrowed-headers)
-foreach(borrowed include/CLI share/cmake/CLI11)
-  if(EXISTS /usr/${borrowed} AND NOT EXISTS ${QV_MINGW_BORROWED}/${borrowed})
-    get_filename_component(parent ${QV_MINGW_BORROWED}/${borrowed} DIRECTORY)
-    file(MAKE_DIRECTORY ${parent})
-    file(CREATE_LINK /usr/${borrowed} ${QV_MINGW_BORROWED}/${borrowed} SYMBOLIC)
-  endif()
-endforeach()
-list(APPEND CMAKE_FIND_ROOT_PATH ${QV_MINGW_BORROWED})
+include(${CMAKE_CURRENT_LIST_DIR}/borrowed-headers.cmake)
 # pkg-config may only see packages built for the target (there are none).
 set(ENV{PKG_CONFIG_LIBDIR} /usr/${QV_MINGW_TRIPLE}/lib/pkgconfig)
 set(ENV{PKG_CONFIG_PATH} "")

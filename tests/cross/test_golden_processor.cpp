@@ -1,6 +1,6 @@
-// The processor-level golden cases through the built bundle, bit for bit, with
-// the x87 precision at the program's default and at the 53 bits that many
-// Windows hosts set. The plain values reach the engine as 32-bit floats, so a
+// The processor-level golden cases through the built bundle, bit for bit; on
+// x86 with the x87 precision at the program's default and at the 53 bits that
+// many Windows hosts set. The plain values reach the engine as 32-bit floats, so a
 // last-bit difference in the double exp or log must not reach the audio.
 // With QV_RENDER_DIR set, every render is also written there, so that the
 // renders of two platforms can be compared file by file.
@@ -15,7 +15,10 @@
 
 #include "params/parameters.h"
 #include "tests/cross/golden_render.h"
+#if defined(__x86_64__) || defined(__i386__)
 #include "tests/cross/x87_control.h"
+#define QV_HAS_X87 1
+#endif
 
 using namespace qvtest;
 
@@ -27,15 +30,25 @@ struct Precision {
     std::uint16_t word;
 };
 
+#if QV_HAS_X87
 const Precision kPrecisions[] = {
     {"x87 control word as the program found it", false, 0},
     {"x87 control word 0x27F (53-bit precision)", true, kX87Precision53},
 };
+#else
+const Precision kPrecisions[] = {{"no x87 on this processor", false, 0}};
+#endif
 
 std::vector<float> renderWith(const Precision& precision, const RenderCase& c, const std::vector<float>& input)
 {
-    if (!precision.set) return renderThroughBundle(c, input);
-    X87ControlWordScope scope(precision.word);
+#if QV_HAS_X87
+    if (precision.set) {
+        X87ControlWordScope scope(precision.word);
+        return renderThroughBundle(c, input);
+    }
+#else
+    (void)precision;
+#endif
     return renderThroughBundle(c, input);
 }
 
@@ -96,7 +109,9 @@ RenderCase rateSweep()
 TEST(GoldenProcessor, EveryCaseBitForBitAtEveryX87Precision)
 {
     ASSERT_FALSE(goldenProcessorCases().empty());
+#if QV_HAS_X87
     std::printf("x87 control word at start: 0x%03X\n", x87ControlWord());
+#endif
     for (const RenderCase& c : goldenProcessorCases()) {
         const std::vector<float> input = readFloats(goldenPath(c.input));
         const std::vector<float> expected = readFloats(goldenPath(c.expected));
@@ -116,6 +131,7 @@ TEST(GoldenProcessor, RateSweepGivesTheSameAudioAtEveryX87Precision)
     const std::vector<float> input = noise(static_cast<std::size_t>(sweep.samples));
     const std::vector<float> asFound = renderWith(kPrecisions[0], sweep, input);
     ASSERT_EQ(asFound.size(), input.size());
-    expectSameBits(renderWith(kPrecisions[1], sweep, input), asFound, kPrecisions[1].name);
+    for (const Precision& precision : kPrecisions)
+        if (precision.set) expectSameBits(renderWith(precision, sweep, input), asFound, precision.name);
     keepRender(sweep.name, asFound);
 }

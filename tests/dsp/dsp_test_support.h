@@ -4,7 +4,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <xmmintrin.h>
 
 #include <bit>
 #include <cstdint>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "dsp/plugin.h"
+#include "processor/fp_control_register.h"
 
 inline std::uint32_t bits_of(float x) { return std::bit_cast<std::uint32_t>(x); }
 
@@ -30,20 +30,20 @@ inline std::string hex(std::uint32_t b)
 #define ASSERT_BITS(got, want_bits) \
     ASSERT_EQ(hex(bits_of(got)), hex(want_bits)) << #got << " = " << static_cast<double>(got)
 
-// Flush-to-zero and denormals-are-zero for the guard's lifetime, as the
-// processor sets them around plugin_process.
+// Denormals flushed to zero (or, with false, kept) for the guard's lifetime,
+// as the processor sets them around plugin_process.
 class ftz_daz_scope {
 public:
-    explicit ftz_daz_scope(bool on = true) : saved_(_mm_getcsr())
+    explicit ftz_daz_scope(bool on = true) : saved_(fpControlRead())
     {
-        _mm_setcsr(on ? (saved_ | 0x8040u) : (saved_ & ~0x8040u));
+        fpControlWrite(on ? (saved_ | kFpFlushMask) : (saved_ & ~kFpFlushMask));
     }
-    ~ftz_daz_scope() { _mm_setcsr(saved_); }
+    ~ftz_daz_scope() { fpControlWrite(saved_); }
     ftz_daz_scope(const ftz_daz_scope&) = delete;
     ftz_daz_scope& operator=(const ftz_daz_scope&) = delete;
 
 private:
-    unsigned saved_;
+    FpControlWord saved_;
 };
 
 // An engine set up the way the processor does it: zero-filled, initialised,

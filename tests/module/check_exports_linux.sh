@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Fails on any dynamic export or needed library of the module beyond its own.
-# Usage: check_exports_linux.sh MODULE.so [sanitizer]
+# Usage: check_exports_linux.sh MODULE.so [sanitizer] [nm] [readelf]
 set -u
 module=$1
 allow_sanitizer=${2:-}
+nm=${3:-nm}
+readelf=${4:-readelf}
 expected_exports="GetPluginFactory ModuleEntry ModuleExit TCharToD"
 status=0
 
-exports=$(nm -D --defined-only "$module" | awk '{print $3}' | sed 's/@.*//' | sort | tr '\n' ' ' | sed 's/ $//')
+exports=$("$nm" -D --defined-only "$module" | awk '{print $3}' | sed 's/@.*//' | sort | tr '\n' ' ' | sed 's/ $//')
 want=$(echo "$expected_exports" | tr ' ' '\n' | sort | tr '\n' ' ' | sed 's/ $//')
 if [ "$exports" != "$want" ]; then
   echo "FAIL exports: got [$exports], want [$want]"
@@ -16,7 +18,7 @@ else
   echo "ok exports: $exports"
 fi
 
-needed=$(readelf -d "$module" | sed -n 's/.*Shared library: \[\(.*\)\]/\1/p' | sort | tr '\n' ' ' | sed 's/ $//')
+needed=$("$readelf" -d "$module" | sed -n 's/.*Shared library: \[\(.*\)\]/\1/p' | sort | tr '\n' ' ' | sed 's/ $//')
 for lib in $needed; do
   case "$lib" in
     libc.so.6|libm.so.6) ;;

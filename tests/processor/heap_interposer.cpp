@@ -45,16 +45,23 @@ void failNextAllocation() { tFailNext = true; }
 
 }  // namespace qvtest
 
+// Visible to the module whatever the visibility preset: under the hidden
+// preset clang hides these definitions, GCC does not.
+#define QV_INTERPOSED __attribute__((visibility("default")))
+
 extern "C" {
 
-void* malloc(std::size_t n) { return allocationFails() ? nullptr : __libc_malloc(n); }
-void* calloc(std::size_t count, std::size_t n) { return allocationFails() ? nullptr : __libc_calloc(count, n); }
-void* realloc(void* p, std::size_t n) { return allocationFails() ? nullptr : __libc_realloc(p, n); }
-void* aligned_alloc(std::size_t alignment, std::size_t n)
+QV_INTERPOSED void* malloc(std::size_t n) { return allocationFails() ? nullptr : __libc_malloc(n); }
+QV_INTERPOSED void* calloc(std::size_t count, std::size_t n)
+{
+    return allocationFails() ? nullptr : __libc_calloc(count, n);
+}
+QV_INTERPOSED void* realloc(void* p, std::size_t n) { return allocationFails() ? nullptr : __libc_realloc(p, n); }
+QV_INTERPOSED void* aligned_alloc(std::size_t alignment, std::size_t n)
 {
     return allocationFails() ? nullptr : __libc_memalign(alignment, n);
 }
-void free(void* p)
+QV_INTERPOSED void free(void* p)
 {
     if (tCounting && p != nullptr) ++tCalls.releases;
     __libc_free(p);
