@@ -18,7 +18,15 @@ endfunction()
 
 if(QV_MACHO)
   if(QV_DSYMUTIL)
-    qv_run("${QV_DSYMUTIL}" "${qv_binary}" -o "${qv_debug}.dSYM")
+    # For a universal binary dsymutil joins the slices' debug information
+    # with the program named lipo, found on PATH.
+    set(qv_tools "${qv_debug_dir}/.tools")
+    file(MAKE_DIRECTORY "${qv_tools}")
+    if(QV_LIPO)
+      file(CREATE_LINK "${QV_LIPO}" "${qv_tools}/lipo" SYMBOLIC)
+    endif()
+    qv_run("${CMAKE_COMMAND}" -E env "PATH=${qv_tools}:$ENV{PATH}" "${QV_DSYMUTIL}" "${qv_binary}" -o "${qv_debug}.dSYM")
+    file(REMOVE_RECURSE "${qv_tools}")
   endif()
   qv_run("${QV_STRIP}" -S -x "${qv_binary}")
   message(STATUS "Stripped: ${qv_binary}")

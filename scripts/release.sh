@@ -20,9 +20,10 @@ jobs=${QV_JOBS:-$(nproc)}
 # install-deps.sh group it needs. Linux x86-64 comes first: the cross builds
 # take its moduleinfo.json.
 platforms="
-linux-x86_64    linux    tar.gz  build
-windows-x86_64  windows  zip     windows
-macos           macos    zip     macos
+linux-x86_64    linux          tar.gz  build
+linux-aarch64   linux-aarch64  tar.gz  aarch64
+windows-x86_64  windows        zip     windows
+macos           macos          zip     macos
 "
 
 out=$src/build/release

@@ -22,13 +22,17 @@ for extra in scripts/test-windows.sh scripts/test-linux-aarch64.sh scripts/test-
   if [ -f "$extra" ]; then bash "$extra"; fi
 done
 # The release archives from the builds above, each as a user unpacks it (the
-# Windows one run under wine).
+# Windows one run under wine, the aarch64 one under qemu).
 echo "=== release ==="
 bash scripts/release.sh
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/linux/CMakeCache.txt)
-wine="env WINEPREFIX=$PWD/build/windows/wine WINEDEBUG=-all $(sed -n 's/^QV_WINE64:FILEPATH=//p' build/windows/CMakeCache.txt)"
+cached() { sed -n "s/^$2:[A-Z]*=//p" "build/$1/CMakeCache.txt"; }
+version=$(cached linux CMAKE_PROJECT_VERSION)
 for platform in $(bash scripts/release.sh --list); do
-  case "$platform" in windows-*) run=$wine ;; *) run= ;; esac
+  case "$platform" in
+    windows-*) run="env WINEPREFIX=$PWD/build/windows/wine WINEDEBUG=-all $(cached windows QV_WINE64)" ;;
+    linux-aarch64) run="$(cached linux-aarch64 QV_QEMU_AARCH64) -L /usr/aarch64-linux-gnu" ;;
+    *) run= ;;
+  esac
   QV_RUN=$run bash tests/release/check_archive.sh build/release "$platform" "$version"
 done
 # The README on a pristine Debian 12 root.

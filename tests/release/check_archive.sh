@@ -74,8 +74,10 @@ grep -q "^## $version" CHANGELOG.md || fail "CHANGELOG.md has no section for $ve
 if [ "$format" = zip ] && [ -z "$tool" ]; then
   objdump=$(command -v llvm-objdump-14 || command -v llvm-objdump)
   nm=$(command -v llvm-nm-14 || command -v llvm-nm)
-  if [ -n "$objdump" ] && [ -n "$nm" ]; then
-    bash "$tests/module/check_exports_macos.sh" qv_vibrato_fx.vst3 "$objdump" "$nm" || fail "the unpacked macOS bundle"
+  lipo=$(command -v llvm-lipo-14 || command -v llvm-lipo)
+  if [ -n "$objdump" ] && [ -n "$nm" ] && [ -n "$lipo" ]; then
+    bash "$tests/module/check_exports_macos.sh" qv_vibrato_fx.vst3 "$packed/slices" "$objdump" "$nm" "$lipo" \
+      || fail "the unpacked macOS bundle"
   fi
 fi
 if [ -z "$tool" ] || { [ -z "$native" ] && [ ${#run[@]} -eq 0 ]; }; then

@@ -28,9 +28,12 @@ fi
 
 plist=$bundle/Contents/Info.plist
 if [ -f "$plist" ]; then
-  for key in CFBundleShortVersionString CFBundleVersion; do
-    same "Info.plist $key" "$(sed -n "/<key>$key<\/key>/{n;s/.*<string>\(.*\)<\/string>.*/\1/p}" "$plist")"
-  done
+  key() { sed -n "/<key>$1<\/key>/{n;s/.*<string>\(.*\)<\/string>.*/\1/p}" "$plist"; }
+  same "Info.plist CFBundleVersion" "$(key CFBundleVersion)"
+  # The short version has three numbers, as macOS wants it.
+  short=$(key CFBundleShortVersionString)
+  [ "$short" = "$(cut -d. -f1-3 <<<"$version")" ] && echo "ok Info.plist CFBundleShortVersionString: $short" \
+    || fail "Info.plist CFBundleShortVersionString: got [$short], want the first three numbers of $version"
 fi
 
 for dll in "$bundle"/Contents/*-win/*.vst3; do
