@@ -174,7 +174,15 @@ enum : std::int32_t { Steinberg_Vst_kMain = 0, Steinberg_Vst_kAux = 1 };
 enum : std::uint32_t { Steinberg_Vst_kDefaultActive = 1, Steinberg_Vst_kIsControlVoltage = 2 };
 enum : std::int32_t { Steinberg_Vst_kRealtime = 0, Steinberg_Vst_kPrefetch = 1, Steinberg_Vst_kOffline = 2 };
 enum : std::int32_t { Steinberg_Vst_kSample32 = 0, Steinberg_Vst_kSample64 = 1 };
-enum : std::int32_t { Steinberg_Vst_kCanAutomate = 1, Steinberg_Vst_kIsReadOnly = 2 };
+enum : std::int32_t {
+    Steinberg_Vst_kCanAutomate = 0x1,
+    Steinberg_Vst_kIsReadOnly = 0x2,
+    Steinberg_Vst_kIsWrapAround = 0x4,
+    Steinberg_Vst_kIsList = 0x8,
+    Steinberg_Vst_kIsHidden = 0x10,
+    Steinberg_Vst_kIsProgramChange = 0x8000,
+    Steinberg_Vst_kIsBypass = 0x10000
+};
 enum : std::int32_t { Steinberg_kIBSeekSet = 0, Steinberg_kIBSeekCur = 1, Steinberg_kIBSeekEnd = 2 };
 inline constexpr Steinberg_Vst_SpeakerArrangement Steinberg_Vst_kSpeakerM = 0x80000;
 inline constexpr Steinberg_Vst_SpeakerArrangement Steinberg_Vst_kSpeakerL = 0x1;
@@ -187,6 +195,7 @@ inline constexpr std::int32_t Steinberg_PClassInfo_kManyInstances = 0x7FFFFFFF;
 inline constexpr std::uint32_t Steinberg_Vst_kDistributable = 1;
 inline constexpr std::int32_t Steinberg_Vst_kRootUnitId = 0;
 inline constexpr std::uint32_t Steinberg_Vst_kNoTail = 0;
+inline constexpr std::uint32_t Steinberg_Vst_kInfiniteTail = 0xFFFFFFFFu;
 
 // ---------------------------------------------------------------------------
 // Records (natural alignment on every x86-64 target)

@@ -1,9 +1,52 @@
-// qvhost check: the named conformance checks against a bundle.
+// qvhost check: the named conformance checks against one audio class.
 #include "host/checks/check_runner.h"
 #include "host/command_support.h"
 #include "host/commands.h"
+#include "host/json_writer.h"
 
 namespace qvhost {
+
+namespace {
+
+std::string joined(const std::vector<CheckReport>& reports, CheckResult result)
+{
+    std::string names;
+    for (const CheckReport& r : reports)
+        if (resultOf(r) == result) names += (names.empty() ? "" : ", ") + r.name;
+    return names;
+}
+
+std::size_t countOf(const std::vector<CheckReport>& reports, CheckResult result)
+{
+    std::size_t n = 0;
+    for (const CheckReport& r : reports) n += resultOf(r) == result;
+    return n;
+}
+
+void writeJson(const CheckOptions& o, const PluginClass& plugin, const std::vector<CheckReport>& reports, bool ok,
+               std::ostream& out)
+{
+    JsonWriter json(out);
+    json.beginObject()
+        .value("bundle", o.bundle)
+        .value("class", plugin.name)
+        .value("strict", o.strict)
+        .value("result", ok ? "pass" : "fail")
+        .value("passed", static_cast<std::int64_t>(countOf(reports, CheckResult::pass)))
+        .value("warnings", static_cast<std::int64_t>(countOf(reports, CheckResult::warn)))
+        .value("failed", static_cast<std::int64_t>(countOf(reports, CheckResult::fail)));
+    json.beginArray("checks");
+    for (const CheckReport& r : reports)
+        json.beginObject()
+            .value("name", r.name)
+            .value("level", levelName(r.level))
+            .value("result", resultName(resultOf(r)))
+            .value("message", r.outcome.reason)
+            .endObject();
+    json.endArray().endObject();
+}
+
+}  // namespace
 
 int runCheck(const CheckOptions& o, std::ostream& out, std::ostream& err)
 {
@@ -13,21 +56,26 @@ int runCheck(const CheckOptions& o, std::ostream& out, std::ostream& err)
     }
     LoadedModule module;
     if (!module.open(o.bundle)) return reportError(err, "check", module.error());
-    out << "checking " << o.bundle << "\n";
-    out.flush();
-    const std::vector<CheckReport> reports = runChecks(module.factory(), o.only, out, o.isolate);
-    std::size_t passedCount = 0;
-    std::string failedNames;
-    for (const CheckReport& r : reports) {
-        if (r.outcome.passed)
-            ++passedCount;
-        else
-            failedNames += (failedNames.empty() ? "" : ", ") + r.name;
+    PluginClass plugin;
+    if (int code = chooseClassOrReport(module, o.className, "check", err, plugin); code != 0) return code;
+    if (!o.json) {
+        out << "checking " << o.bundle << ": " << plugin.name << "\n";
+        out.flush();
     }
-    out << passedCount << " of " << reports.size() << " checks passed";
-    if (!failedNames.empty()) out << "; failed: " << failedNames;
-    out << "\n";
-    return failedNames.empty() ? 0 : 1;
+    const std::vector<CheckReport> reports = runChecks(plugin, o.only, o.json ? nullptr : &out, o.isolate);
+    const std::string failedNames = joined(reports, CheckResult::fail);
+    const std::string warnedNames = joined(reports, CheckResult::warn);
+    const bool ok = failedNames.empty() && (!o.strict || warnedNames.empty());
+    if (o.json) {
+        writeJson(o, plugin, reports, ok, out);
+    } else {
+        out << countOf(reports, CheckResult::pass) << " of " << reports.size() << " checks passed";
+        if (!warnedNames.empty())
+            out << "; warnings" << (o.strict ? " (failing under --strict)" : "") << ": " << warnedNames;
+        if (!failedNames.empty()) out << "; failed: " << failedNames;
+        out << "\n";
+    }
+    return ok ? 0 : 1;
 }
 
 }  // namespace qvhost

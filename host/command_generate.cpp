@@ -8,9 +8,10 @@ namespace qvhost {
 
 int runGenerate(const GenerateOptions& o, std::ostream& out, std::ostream& err)
 {
-    if (!(o.seconds > 0 && o.seconds <= 600)) return reportError(err, "generate", "--seconds must lie in (0, 600]");
+    if (!(o.seconds > 0 && o.seconds <= 600))
+        return reportUsageError(err, "generate", "--seconds must lie in (0, 600]");
     if (o.rate < 8000 || o.rate > 384000)
-        return reportError(err, "generate", "--rate must lie between 8000 and 384000");
+        return reportUsageError(err, "generate", "--rate must lie between 8000 and 384000");
     std::string error;
     if (!writeAudioFile(o.output, {demoTune(o.rate, o.seconds)}, o.rate, error))
         return reportError(err, "generate", error);

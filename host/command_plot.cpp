@@ -31,14 +31,18 @@ std::string settingsText(const OpenPlugin& plugin)
 int runPlot(const PlotOptions& o, std::ostream& out, std::ostream& err)
 {
     const char* cmd = "plot";
-    if (o.output.empty()) return reportError(err, cmd, "give the SVG file to write with -o FILE.svg");
-    if (!(o.seconds > 0.01 && o.seconds <= 600)) return reportError(err, cmd, "--seconds must lie in (0.01, 600]");
-    if (o.rate < 8000 || o.rate > 384000) return reportError(err, cmd, "--rate must lie between 8000 and 384000");
-    if (o.block < 1 || o.block > (1 << 20)) return reportError(err, cmd, "--block must lie between 1 and 1048576");
+    if (o.output.empty()) return reportUsageError(err, cmd, "give the SVG file to write with -o FILE.svg");
+    if (!(o.seconds > 0.01 && o.seconds <= 600)) return reportUsageError(err, cmd, "--seconds must lie in (0.01, 600]");
+    if (o.rate < 8000 || o.rate > 384000) return reportUsageError(err, cmd, "--rate must lie between 8000 and 384000");
+    if (o.block < 1 || o.block > (1 << 20)) return reportUsageError(err, cmd, "--block must lie between 1 and 1048576");
 
     OpenPlugin plugin;
     std::string error;
-    if (!openPlugin(o.bundle, plugin, error)) return reportError(err, cmd, error);
+    std::shared_ptr<LoadedModule> module;
+    PluginClass chosen;
+    if (!openModule(o.bundle, module, error)) return reportError(err, cmd, error);
+    if (int code = chooseClassOrReport(*module, o.className, cmd, err, chosen); code != 0) return code;
+    if (!openInstance(module, o.className, plugin, error)) return reportError(err, cmd, error);
     AutomationSchedule schedule;
     if (!scheduleSettings(o.settings, plugin, schedule, error)) return reportError(err, cmd, error);
     if (!plugin.session.prepare(o.rate, o.block)) return reportError(err, cmd, plugin.session.error());

@@ -2,25 +2,46 @@
 
 #include <filesystem>
 
+#include "host/exit_codes.h"
+#include "host/message_text.h"
+
 namespace qvhost {
 
-bool openPlugin(const std::string& bundle, OpenPlugin& plugin, std::string& error)
+bool openModule(const std::string& bundle, std::shared_ptr<LoadedModule>& module, std::string& error)
 {
     std::error_code ec;
     if (!std::filesystem::is_directory(bundle, ec)) {
         error = "bundle " + bundle + " is not a folder";
         return false;
     }
-    if (!plugin.module.open(bundle)) {
-        error = plugin.module.error();
+    module = std::make_shared<LoadedModule>();
+    if (!module->open(bundle)) {
+        error = module->error();
         return false;
     }
-    if (!plugin.session.open(plugin.module.factory())) {
+    return true;
+}
+
+bool openInstance(const std::shared_ptr<LoadedModule>& module, const std::string& className, OpenPlugin& plugin,
+                  std::string& error)
+{
+    plugin.module = module;
+    if (!chooseAudioClass(module->factory(), className, plugin.pluginClass, error)) return false;
+    if (!plugin.session.open(plugin.pluginClass)) {
         error = plugin.session.error();
         return false;
     }
     plugin.parameters = describeParameters(plugin.session.controller());
     return true;
+}
+
+int chooseClassOrReport(const LoadedModule& module, const std::string& className, const char* command,
+                        std::ostream& err, PluginClass& chosen)
+{
+    std::string error;
+    bool usage = false;
+    if (chooseAudioClass(module.factory(), className, chosen, error, &usage)) return kExitSuccess;
+    return usage ? reportUsageError(err, command, error) : reportError(err, command, error);
 }
 
 bool scheduleSettings(const std::vector<std::string>& settings, OpenPlugin& plugin, AutomationSchedule& schedule,
@@ -29,26 +50,22 @@ bool scheduleSettings(const std::vector<std::string>& settings, OpenPlugin& plug
     Steinberg_Vst_IEditController* controller = plugin.session.controller();
     for (const std::string& setting : settings) {
         const std::size_t equals = setting.find('=');
+        const std::string shown = "--set " + shortened(setting);
         if (equals == std::string::npos || equals == 0) {
-            error = "--set " + setting + ": expected NAME=VALUE, for example Rate=5";
+            error = shown + ": expected NAME=VALUE, for example Rate=5";
             return false;
         }
         const std::string name = setting.substr(0, equals);
         const std::string text = setting.substr(equals + 1);
         const ParameterDescription* parameter = findParameter(plugin.parameters, name);
         if (parameter == nullptr) {
-            error = "--set " + setting + ": unknown parameter \"" + name +
-                    "\" (known: " + parameterNames(plugin.parameters) + ")";
+            error = shown + ": unknown parameter " + quotedValue(name) +
+                    " (known: " + parameterNames(plugin.parameters) + ")";
             return false;
         }
-        const std::optional<double> plain = parseNumber(text);
-        if (!plain) {
-            error = "--set " + setting + ": \"" + text + "\" is not a number";
-            return false;
-        }
-        Conversion c = plainToNormalized(controller, *parameter, *plain);
+        Conversion c = settingToNormalized(controller, *parameter, text, quotedValue(text));
         if (!c.error.empty()) {
-            error = "--set " + setting + ": " + c.error;
+            error = shown + ": " + c.error;
             return false;
         }
         schedule.add({0, parameter->id, c.normalized});
@@ -57,10 +74,28 @@ bool scheduleSettings(const std::vector<std::string>& settings, OpenPlugin& plug
     return true;
 }
 
+namespace {
+void report(std::ostream& err, const char* command, const char* kind, const std::string& message)
+{
+    err << "qvhost " << command << ": " << kind << ": " << printable(message) << "\n";
+}
+}  // namespace
+
 int reportError(std::ostream& err, const char* command, const std::string& message)
 {
-    err << "qvhost " << command << ": error: " << message << "\n";
-    return 1;
+    report(err, command, "error", message);
+    return kExitFailure;
+}
+
+int reportUsageError(std::ostream& err, const char* command, const std::string& message)
+{
+    report(err, command, "error", message);
+    return kExitUsage;
+}
+
+void reportNote(std::ostream& err, const char* command, const std::string& message)
+{
+    report(err, command, "note", message);
 }
 
 }  // namespace qvhost

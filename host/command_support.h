@@ -14,23 +14,40 @@
 
 namespace qvhost {
 
-// The module and one plug-in instance, closed in the right order.
+// The module (shared by the instances of a batch) and one plug-in instance,
+// closed in the right order.
 struct OpenPlugin {
-    LoadedModule module;
+    std::shared_ptr<LoadedModule> module;
+    PluginClass pluginClass;
     PluginSession session;  // destroyed before the module
     std::vector<ParameterDescription> parameters;
     ~OpenPlugin() { session.close(); }
 };
 
-// Loads the bundle and starts a session; false with error.
-bool openPlugin(const std::string& bundle, OpenPlugin& plugin, std::string& error);
+// Loads the bundle; false with error.
+bool openModule(const std::string& bundle, std::shared_ptr<LoadedModule>& module, std::string& error);
+// The audio class chosen by --class (empty: the only one) started in a
+// session; false with error.
+bool openInstance(const std::shared_ptr<LoadedModule>& module, const std::string& className, OpenPlugin& plugin,
+                  std::string& error);
+// The audio class that --class (empty: the only one) names, or the exit code
+// of the error reported on `err` (2 for the command line, 1 for the module).
+int chooseClassOrReport(const LoadedModule& module, const std::string& className, const char* command,
+                        std::ostream& err, PluginClass& chosen);
 
-// "--set NAME=VALUE" values as points at sample 0, and the same values
+// "--set NAME=VALUE" values (in the parameter's unit, or one of its value
+// texts) as points at sample 0, and the same values
 // given to the controller; false with error naming the setting.
 bool scheduleSettings(const std::vector<std::string>& settings, OpenPlugin& plugin, AutomationSchedule& schedule,
                       std::string& error);
 
-// "qvhost render: error: ..." on `err`; returns the exit code 1.
+// "qvhost CMD: error: MESSAGE" on `err`, control characters escaped; each
+// returns its exit code (host/exit_codes.h): reportError 1 for a failure,
+// reportUsageError 2 for a command line that is wrong.
 int reportError(std::ostream& err, const char* command, const std::string& message);
+int reportUsageError(std::ostream& err, const char* command, const std::string& message);
+
+// "qvhost CMD: note: MESSAGE", escaped the same way.
+void reportNote(std::ostream& err, const char* command, const std::string& message);
 
 }  // namespace qvhost

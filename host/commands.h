@@ -8,12 +8,24 @@
 
 namespace qvhost {
 
-int runInfo(const std::string& bundle, std::ostream& out, std::ostream& err);
+struct InfoOptions {
+    std::string bundle;
+    std::string className;  // --class: one audio class; empty: every one
+    bool json = false;
+};
+int runInfo(const InfoOptions& options, std::ostream& out, std::ostream& err);
 
 struct RenderOptions {
     std::string bundle;
+    std::string className;  // --class NAME|CID
     std::string input;
     std::string output;
+    std::vector<std::string> inputs;  // with --output-dir: every input
+    std::string outputDir;
+    int jobs = 0;                       // renders at once with --output-dir; 0: one per processor
+    std::string tail;                   // --tail SECONDS or "auto"; empty: none
+    std::string format;                 // --format: the output's type, else from its extension
+    std::string bits;                   // --bits 8|16|24|32|float
     std::vector<std::string> settings;  // NAME=VALUE, plain units
     std::string automation;             // automation file, or empty
     int block = 1024;
@@ -21,11 +33,15 @@ struct RenderOptions {
     std::string stateOut;
     int channel = 0;  // input channel to use, from 1; 0: all of them
     bool quiet = false;
+    bool json = false;
 };
 int runRender(const RenderOptions& options, std::ostream& out, std::ostream& err);
 
 struct CheckOptions {
     std::string bundle;
+    std::string className;
+    bool strict = false;  // warnings fail the run too
+    bool json = false;
     std::vector<std::string> only;
     bool list = false;
     bool isolate = true;
@@ -34,6 +50,7 @@ int runCheck(const CheckOptions& options, std::ostream& out, std::ostream& err);
 
 struct PlotOptions {
     std::string bundle;
+    std::string className;
     std::vector<std::string> settings;
     std::string output;
     double seconds = 2.0;

@@ -2,48 +2,129 @@
 // through it, describes it, checks it, and draws what it does to a tone.
 #include <CLI/CLI.hpp>
 
+#include <charconv>
+#include <exception>
 #include <functional>
 #include <iostream>
+#include <new>
 
+#include "host/command_support.h"
 #include "host/commands.h"
 #include "generated/qv_version.h"
+#include "host/exit_codes.h"
+#include "host/message_text.h"
 
 namespace {
+
+constexpr const char* kExitCodes =
+    "Exit codes: 0 success, 1 failure (a file, the plug-in, a value it refuses), 2 usage error (an unknown "
+    "option, a missing argument, or a value of the wrong form or range).";
+
+// A whole number from `low` to `high`, checked as text before CLI11 converts
+// it (which takes an empty value for 0).
+CLI::Validator wholeNumber(long long low, long long high)
+{
+    const std::string range = std::to_string(low) + " to " + std::to_string(high);
+    return CLI::Validator(
+        [low, high, range](std::string& text) -> std::string {
+            long long value = 0;
+            const char* end = text.data() + text.size();
+            const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+            if (text.empty() || ec != std::errc() || ptr != end || value < low || value > high)
+                return "expected a whole number from " + range + ", found " + qvhost::quotedValue(text);
+            return {};
+        },
+        "");
+}
+
+// A number with an optional fraction, as the option takes it.
+CLI::Validator decimalNumber()
+{
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            double value = 0;
+            const char* end = text.data() + text.size();
+            const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+            if (text.empty() || ec != std::errc() || ptr != end)
+                return "expected a number, found " + qvhost::quotedValue(text);
+            return {};
+        },
+        "");
+}
 
 // One subcommand: its options filled in by the parser, then run.
 using Command = std::pair<CLI::App*, std::function<int()>>;
 
-Command addInfo(CLI::App& app, std::string& bundle)
+constexpr const char* kClassHelp =
+    "the audio class to use, by name or class identifier (needed when the module "
+    "offers several)";
+
+Command addInfo(CLI::App& app, qvhost::InfoOptions& info)
 {
-    CLI::App* info = app.add_subcommand("info", "show the factory, classes, buses, parameters, latency and tail");
-    info->add_option("BUNDLE", bundle, "the .vst3 bundle folder")->required();
-    return {info, [&bundle] { return qvhost::runInfo(bundle, std::cout, std::cerr); }};
+    CLI::App* command = app.add_subcommand("info", "show the factory, classes, buses, parameters, latency and tail");
+    command->add_option("BUNDLE", info.bundle, "the .vst3 bundle folder")->required();
+    command->add_option("--class", info.className, "describe only this audio class (name or class identifier)");
+    command->add_flag("--json", info.json, "print JSON instead of text");
+    return {command, [&info] { return qvhost::runInfo(info, std::cout, std::cerr); }};
 }
 
 #if QV_HOST_AUDIO_FILES
 Command addRender(CLI::App& app, qvhost::RenderOptions& render)
 {
-    CLI::App* command = app.add_subcommand("render", "render an audio file through the plug-in");
+    CLI::App* command = app.add_subcommand("render", "render an audio file through the plug-in, or many into a folder");
     command->add_option("BUNDLE", render.bundle, "the .vst3 bundle folder")->required();
-    command->add_option("IN", render.input, "input audio file (WAV, AIFF, FLAC; PCM or float)")->required();
-    command->add_option("OUT", render.output, "output file, written as 32-bit float WAV")->required();
-    command->add_option("--set", render.settings, "NAME=VALUE in the parameter's unit, e.g. Rate=5")->take_all();
+    command
+        ->add_option("FILES", render.inputs,
+                     "IN OUT: input audio file (any type libsndfile reads) and output file, whose extension "
+                     "(wav, flac, aiff, ogg, ...) sets its type; with --output-dir: the input files")
+        ->required();
+    command->add_option("--output-dir", render.outputDir,
+                        "render every input into this folder, under its own name, several at once");
+    command
+        ->add_option("--jobs", render.jobs, "renders at once with --output-dir (default: one per processor, up to 32)")
+        ->check(wholeNumber(1, 32));
+    command->add_option("--class", render.className, kClassHelp);
+    command
+        ->add_option("--set", render.settings,
+                     "NAME=VALUE in the parameter's unit or one of its value texts, e.g. Rate=5, Bypass=On")
+        ->take_all();
     command->add_option("--automation", render.automation,
                         "automation file: lines of TIME PARAMETER VALUE (see README)");
-    command->add_option("--block", render.block, "samples per process call (default 1024)");
+    command->add_option("--block", render.block, "samples per process call (default 1024)")
+        ->check(wholeNumber(1, 1 << 20));
+    command->add_option("--tail", render.tail,
+                        "render on past the input's end: SECONDS, or auto (the plug-in's reported tail, else until "
+                        "the output has stayed below -120 dBFS for half a second, at most 30 s)");
+    command->add_option("--format", render.format, "output type instead of the extension's: wav, flac, aiff, ogg, ...");
+    command->add_option("--bits", render.bits, "output samples: 8, 16, 24, 32 (integer), float or double");
     command->add_option("--state-in", render.stateIn, "load this plug-in state before rendering");
     command->add_option("--state-out", render.stateOut, "save the plug-in state after rendering");
-    command->add_option("--channel", render.channel, "use only this input channel (from 1)");
+    command->add_option("--channel", render.channel, "use only this input channel (from 1), for every plug-in input")
+        ->check(wholeNumber(1, 1 << 16));
     command->add_flag("--quiet", render.quiet, "print nothing on success");
-    return {command, [&render] { return qvhost::runRender(render, std::cout, std::cerr); }};
+    command->add_flag("--json", render.json, "print a JSON summary");
+    return {command, [&render] {
+                if (render.outputDir.empty()) {
+                    if (render.inputs.size() == 1)
+                        return qvhost::reportUsageError(std::cerr, "render",
+                                                        "OUT is required (or --output-dir DIR for the outputs)");
+                    if (render.inputs.size() != 2)
+                        return qvhost::reportUsageError(
+                            std::cerr, "render", "expected IN OUT; give --output-dir DIR to render several files");
+                    render.input = render.inputs[0];
+                    render.output = render.inputs[1];
+                    render.inputs.clear();
+                }
+                return qvhost::runRender(render, std::cout, std::cerr);
+            }};
 }
 
 Command addGenerate(CLI::App& app, qvhost::GenerateOptions& generate)
 {
     CLI::App* command = app.add_subcommand("generate", "write a short test tune as a 32-bit float WAV");
     command->add_option("OUT", generate.output, "the WAV file to write")->required();
-    command->add_option("--seconds", generate.seconds, "length (default 4.5)");
-    command->add_option("--rate", generate.rate, "sample rate (default 48000)");
+    command->add_option("--seconds", generate.seconds, "length (default 4.5)")->check(decimalNumber());
+    command->add_option("--rate", generate.rate, "sample rate (default 48000)")->check(wholeNumber(8000, 384000));
     return {command, [&generate] { return qvhost::runGenerate(generate, std::cout, std::cerr); }};
 }
 #endif
@@ -62,14 +143,16 @@ Command addCheck(CLI::App& app, qvhost::CheckOptions& check, bool& noFork)
 {
     CLI::App* command = app.add_subcommand("check", "run the named conformance checks");
     command->add_option("BUNDLE", check.bundle, "the .vst3 bundle folder");
+    command->add_option("--class", check.className, kClassHelp);
     command->add_option("--only", check.only, "run only these checks (repeatable)");
-    command->add_flag("--list", check.list, "list the checks and what each one tests");
+    command->add_flag("--strict", check.strict, "fail on warnings (recommended checks that fail) too");
+    command->add_flag("--json", check.json, "print JSON: each check's name, result, level and message");
+    command->add_flag("--list", check.list,
+                      "list the checks, whether each is required or recommended, and what it tests");
     command->add_flag("--no-fork", noFork, "run the checks in this process (for debuggers)");
     return {command, [&check, &noFork] {
-                if (check.bundle.empty() && !check.list) {
-                    std::cerr << "qvhost check: error: BUNDLE is required\n";
-                    return 1;
-                }
+                if (check.bundle.empty() && !check.list)
+                    return qvhost::reportUsageError(std::cerr, "check", "BUNDLE is required (or give --list)");
                 check.isolate = !noFork;
                 return qvhost::runCheck(check, std::cout, std::cerr);
             }};
@@ -79,11 +162,13 @@ Command addPlot(CLI::App& app, qvhost::PlotOptions& plot)
 {
     CLI::App* command = app.add_subcommand("plot", "draw the pitch deviation of a 1 kHz tone as SVG");
     command->add_option("BUNDLE", plot.bundle, "the .vst3 bundle folder")->required();
+    command->add_option("--class", plot.className, kClassHelp);
     command->add_option("--set", plot.settings, "NAME=VALUE in the parameter's unit, e.g. Amount=1")->take_all();
     command->add_option("-o,--output", plot.output, "the SVG file to write")->required();
-    command->add_option("--seconds", plot.seconds, "length of the tone (default 2)");
-    command->add_option("--rate", plot.rate, "sample rate (default 48000)");
-    command->add_option("--block", plot.block, "samples per process call (default 1024)");
+    command->add_option("--seconds", plot.seconds, "length of the tone (default 2)")->check(decimalNumber());
+    command->add_option("--rate", plot.rate, "sample rate (default 48000)")->check(wholeNumber(8000, 384000));
+    command->add_option("--block", plot.block, "samples per process call (default 1024)")
+        ->check(wholeNumber(1, 1 << 20));
     return {command, [&plot] { return qvhost::runPlot(plot, std::cout, std::cerr); }};
 }
 
@@ -95,12 +180,12 @@ int main(int argc, char** argv)
     app.require_subcommand(1);
     app.set_version_flag("--version", "qvhost " QV_VERSION_TEXT, "print qvhost's version and exit");
 
-    std::string infoBundle;
+    qvhost::InfoOptions info;
     qvhost::CheckOptions check;
     bool noFork = false;
     qvhost::PlotOptions plot;
     qvhost::ModuleInfoOptions moduleInfo;
-    std::vector<Command> commands{addInfo(app, infoBundle)};
+    std::vector<Command> commands{addInfo(app, info)};
 #if QV_HOST_AUDIO_FILES
     qvhost::RenderOptions render;
     qvhost::GenerateOptions generate;
@@ -111,12 +196,36 @@ int main(int argc, char** argv)
     commands.push_back(addCheck(app, check, noFork));
     commands.push_back(addPlot(app, plot));
 
+    app.footer(kExitCodes);
+    for (const auto& [command, run] : commands) command->footer(kExitCodes);
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-        return app.exit(e);
+        if (e.get_exit_code() == 0) return app.exit(e);  // --help
+        const std::vector<CLI::App*> parsed = app.get_subcommands();
+        if (parsed.empty()) {
+            std::string names;
+            for (const auto& [command, run] : commands) names += (names.empty() ? "" : ", ") + command->get_name();
+            std::cerr << "qvhost: error: " << qvhost::printable(e.what()) << " (" << names
+                      << "); run qvhost --help for more\n";
+            return qvhost::kExitUsage;
+        }
+        const std::string name = parsed.back()->get_name();
+        return qvhost::reportUsageError(std::cerr, name.c_str(),
+                                        std::string(e.what()) + "; run qvhost " + name + " --help for the options");
     }
-    for (const auto& [command, run] : commands)
-        if (*command) return run();
-    return 1;
+    for (const auto& [command, run] : commands) {
+        if (!*command) continue;
+        const std::string name = command->get_name();
+        // Nothing may end the tool with an uncaught exception.
+        try {
+            return run();
+        } catch (const std::bad_alloc&) {
+            return qvhost::reportError(std::cerr, name.c_str(), "out of memory");
+        } catch (const std::exception& e) {
+            return qvhost::reportError(std::cerr, name.c_str(), e.what());
+        }
+    }
+    return qvhost::kExitUsage;
 }

@@ -5,11 +5,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <vector>
+
+#include "host/interrupt.h"
 
 namespace qvhost {
 
@@ -18,6 +20,10 @@ namespace fs = std::filesystem;
 namespace {
 std::string why() { return std::strerror(errno); }
 
+// What the hidden temporary name adds to the output's name.
+constexpr const char* kTempSuffix = ".partial-XXXXXX";
+constexpr std::size_t kTempExtra = 1 + 15;
+
 #if !defined(_WIN32)
 mode_t defaultFileMode()
 {
@@ -25,39 +31,131 @@ mode_t defaultFileMode()
     umask(mask);
     return static_cast<mode_t>(0666 & ~mask);
 }
+
+// The name a chain of symlinks ends in when its last target does not exist yet.
+std::string danglingTarget(std::string path)
+{
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+        std::vector<char> link(PATH_MAX + 1);
+        const ssize_t n = ::readlink(path.c_str(), link.data(), PATH_MAX);
+        if (n <= 0) break;
+        const fs::path next(std::string(link.data(), static_cast<std::size_t>(n)));
+        path = next.is_absolute() ? next.string() : (fs::path(path).parent_path() / next).string();
+    }
+    return path;
+}
+
+std::size_t longestName(const fs::path& folder)
+{
+    const long limit = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    return limit > 0 ? static_cast<std::size_t>(limit) : 255;
+}
+#else
+std::size_t longestName(const fs::path&) { return 255; }
 #endif
+
+// The hidden name beside the output, cut (at a character boundary) so that
+// it fits wherever the output's own name fits.
+std::string hiddenName(const std::string& name, std::size_t longest)
+{
+    std::string base = name;
+    if (longest > kTempExtra && base.size() > longest - kTempExtra) {
+        std::size_t cut = longest - kTempExtra;
+        while (cut > 0 && (static_cast<unsigned char>(base[cut]) & 0xC0) == 0x80) --cut;
+        base.resize(cut);
+    }
+    return "." + base + kTempSuffix;
+}
 }  // namespace
 
-bool OutputFile::create(const std::string& path)
+bool OutputFile::create(const std::string& path, const std::string& role)
 {
     discard();
     path_ = path;
-    const fs::path target(path);
-    if (target.filename().empty()) {
-        error_ = "output " + path + " names a folder, not a file";
+    role_ = role;
+    target_ = path;
+    direct_ = false;
+    finished_ = false;
+    if (fs::path(path).filename().empty()) {
+        error_ = named() + " names a folder, not a file";
         return false;
     }
-    if (std::error_code ec; fs::is_directory(target, ec)) {
-        error_ = "output " + path + " is a folder";
+#if !defined(_WIN32)
+    mode_t mode = defaultFileMode();
+    bool keepOwner = false;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) {
+            error_ = named() + " is a folder";
+            return false;
+        }
+        if (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode)) return openDirect(S_ISFIFO(st.st_mode));
+        if (!S_ISREG(st.st_mode)) {
+            error_ = named() + " is " + (S_ISBLK(st.st_mode) ? "a block device" : "a socket") +
+                     "; give a file, a character device or a FIFO";
+            return false;
+        }
+        // Replace the file the name leads to, as it was.
+        if (char* real = ::realpath(path.c_str(), nullptr)) {
+            target_ = real;
+            std::free(real);
+        }
+        mode = st.st_mode & 0777;
+        keepOwner = true;
+    } else if (errno == ENOENT) {
+        target_ = danglingTarget(path);
+    }
+#else
+    if (std::error_code ec; fs::is_directory(path, ec)) {
+        error_ = named() + " is a folder";
         return false;
     }
+#endif
+    const fs::path target(target_);
     const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-    std::string hidden = ".";  // a hidden name beside the output
-    hidden += target.filename().string();
-    hidden += ".partial-XXXXXX";
-    std::string pattern = (folder / hidden).string();
+    std::string pattern = (folder / hiddenName(target.filename().string(), longestName(folder))).string();
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     fd_ = mkstemp(name.data());
     if (fd_ < 0) {
-        error_ = "cannot write to folder " + folder.string() + ": " + why();
+        error_ = "cannot write to folder " + folder.string() + " for " + named() + ": " + why();
         return false;
     }
     temp_ = name.data();
+    tempSlot_ = rememberTemporaryFile(temp_.c_str());
 #if !defined(_WIN32)
-    fchmod(fd_, defaultFileMode());  // mkstemp makes it private; outputs get the usual mode
-#endif                               // Windows has no such modes
+    fchmod(fd_, mode);  // mkstemp makes it private; outputs get the usual mode, a replaced file its own
+    if (keepOwner && fchown(fd_, st.st_uid, st.st_gid) != 0) {
+        // Only the owner or root may give a file away: keep ours then.
+    }
+#endif
     return true;
+}
+
+bool OutputFile::openDirect([[maybe_unused]] bool fifo)
+{
+#if !defined(_WIN32)
+    // Without a reader a FIFO would block the open; say so instead.
+    fd_ = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd_ < 0) {
+        error_ = fifo && errno == ENXIO ? named() + " is a FIFO that no process reads"
+                                        : "cannot open " + named() + ": " + why();
+        return false;
+    }
+    if (::isatty(fd_)) {
+        error_ = named() + " is a terminal; redirect it to a file instead";
+        discard();
+        return false;
+    }
+    const int flags = ::fcntl(fd_, F_GETFL);
+    if (flags >= 0) ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
+    direct_ = true;
+    return true;
+#else
+    return false;
+#endif
 }
 
 bool OutputFile::write(const void* data, std::size_t size)
@@ -67,7 +165,7 @@ bool OutputFile::write(const void* data, std::size_t size)
         const ssize_t n = ::write(fd_, bytes, size);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
-            error_ = "cannot write " + path_ + ": " + why();
+            error_ = "cannot write " + named() + ": " + why();
             return false;
         }
         bytes += n;
@@ -76,27 +174,38 @@ bool OutputFile::write(const void* data, std::size_t size)
     return true;
 }
 
-bool OutputFile::commit()
+bool OutputFile::finish()
 {
+    if (finished_) return true;
     if (fd_ < 0) {
-        error_ = "no output file open for " + path_;
+        error_ = "no file open for " + named();
         return false;
     }
     const int closed = ::close(fd_);
     fd_ = -1;
     if (closed != 0) {
-        error_ = "cannot write " + path_ + ": " + why();
+        error_ = "cannot write " + named() + ": " + why();
         discard();
         return false;
     }
+    finished_ = true;
+    return true;
+}
+
+bool OutputFile::commit()
+{
+    if (!finish()) return false;
+    if (direct_) return true;
     // Replaces a file of that name on every platform (the C rename does not on Windows).
     std::error_code ec;
-    fs::rename(temp_, path_, ec);
+    fs::rename(temp_, target_, ec);
     if (ec) {
-        error_ = "cannot create " + path_ + ": " + ec.message();
+        error_ = "cannot create " + named() + ": " + ec.message();
         discard();
         return false;
     }
+    forgetTemporaryFile(tempSlot_);
+    tempSlot_ = -1;
     temp_.clear();
     return true;
 }
@@ -105,7 +214,12 @@ void OutputFile::discard()
 {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
-    if (!temp_.empty()) ::unlink(temp_.c_str());
+    finished_ = false;
+    if (!temp_.empty()) {
+        forgetTemporaryFile(tempSlot_);
+        tempSlot_ = -1;
+        ::unlink(temp_.c_str());
+    }
     temp_.clear();
 }
 
@@ -120,20 +234,38 @@ bool sameFile(const std::string& a, const std::string& b)
     return !ec && pa == pb;
 }
 
-bool readWholeFile(const std::string& path, std::string& content, std::string& error)
+bool readSmallFile(const std::string& path, std::size_t limit, const std::string& kind, std::string& content,
+                   std::string& error)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    if (std::error_code ec; fs::is_directory(path, ec)) {
+        error = path + " is a folder, not a file";
+        return false;
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0) {
         error = "cannot open " + path + ": " + why();
         return false;
     }
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    if (in.bad()) {
-        error = "cannot read " + path;
+    // One byte past the limit tells a file that is too large.
+    std::vector<char> buffer(limit + 1);
+    std::size_t size = 0;
+    while (size < buffer.size()) {
+        const ssize_t n = ::read(fd, buffer.data() + size, buffer.size() - size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            error = "cannot read " + path + ": " + why();
+            ::close(fd);
+            return false;
+        }
+        if (n == 0) break;
+        size += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    if (size > limit) {
+        error = path + " holds more than " + std::to_string(limit) + " bytes; " + kind + " is far smaller";
         return false;
     }
-    content = buffer.str();
+    content.assign(buffer.data(), size);
     return true;
 }
 

@@ -6,21 +6,12 @@
 #include <cstdlib>
 #include <cctype>
 
+#include "host/ascii_case.h"
 #include "host/utf16.h"
 
 namespace qvhost {
 
 namespace {
-bool sameName(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto x = static_cast<unsigned char>(a[i]);
-        const auto y = static_cast<unsigned char>(b[i]);
-        if (std::tolower(x) != std::tolower(y)) return false;
-    }
-    return true;
-}
 
 std::optional<Steinberg_Vst_ParamID> parseId(const std::string& text)
 {
@@ -61,7 +52,7 @@ std::string valueText(Steinberg_Vst_IEditController* controller, Steinberg_Vst_P
 const ParameterDescription* findParameter(const std::vector<ParameterDescription>& parameters, const std::string& name)
 {
     for (const ParameterDescription& p : parameters)
-        if (sameName(p.title, name) || sameName(p.shortTitle, name)) return &p;
+        if (sameIgnoringCase(p.title, name) || sameIgnoringCase(p.shortTitle, name)) return &p;
     if (auto id = parseId(name))
         for (const ParameterDescription& p : parameters)
             if (p.id == *id) return &p;
@@ -99,6 +90,38 @@ Conversion plainToNormalized(Steinberg_Vst_IEditController* controller, const Pa
                   valueText(controller, parameter.id, 0.0) + " to " + valueText(controller, parameter.id, 1.0) + units;
     }
     c.normalized = std::fmin(std::fmax(c.normalized, 0.0), 1.0);
+    return c;
+}
+
+std::vector<std::string> stepTexts(Steinberg_Vst_IEditController* controller, const ParameterDescription& parameter,
+                                   int limit)
+{
+    std::vector<std::string> texts;
+    if (parameter.stepCount <= 0 || parameter.stepCount > limit) return texts;
+    for (Steinberg_int32 k = 0; k <= parameter.stepCount; ++k)
+        texts.push_back(valueText(controller, parameter.id, static_cast<double>(k) / parameter.stepCount));
+    return texts;
+}
+
+Conversion settingToNormalized(Steinberg_Vst_IEditController* controller, const ParameterDescription& parameter,
+                               const std::string& text, const std::string& shown)
+{
+    if (const std::optional<double> plain = parseNumber(text)) return plainToNormalized(controller, parameter, *plain);
+    // Controllers may read any text as some number (garbage as 0): only the
+    // texts the controller itself shows for the steps are taken.
+    Conversion c;
+    const std::vector<std::string> texts = stepTexts(controller, parameter);
+    for (std::size_t k = 0; k < texts.size(); ++k)
+        if (sameIgnoringCase(texts[k], text)) {
+            c.normalized = static_cast<double>(k) / parameter.stepCount;
+            return c;
+        }
+    c.error = shown + " is not a number";
+    if (!texts.empty()) {
+        std::string known;
+        for (const std::string& t : texts) known += (known.empty() ? "" : ", ") + t;
+        c.error += " or a value of " + parameter.title + " (" + known + ")";
+    }
     return c;
 }
 

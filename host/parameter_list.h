@@ -42,6 +42,18 @@ struct Conversion {
 Conversion plainToNormalized(Steinberg_Vst_IEditController* controller, const ParameterDescription& parameter,
                              double plain);
 
+// What a user typed for a parameter: a number in its unit (as
+// plainToNormalized), else for a stepped parameter the value text the
+// controller shows for one of its steps (letter case ignored).
+// `shown` is the text as an error message quotes it.
+Conversion settingToNormalized(Steinberg_Vst_IEditController* controller, const ParameterDescription& parameter,
+                               const std::string& text, const std::string& shown);
+
+// The value texts of a stepped parameter's steps, in order; empty for a
+// continuous one or one with more than `limit` steps.
+std::vector<std::string> stepTexts(Steinberg_Vst_IEditController* controller, const ParameterDescription& parameter,
+                                   int limit = 128);
+
 // "Rate" or "Rate, Amount": the names a user may give.
 std::string parameterNames(const std::vector<ParameterDescription>& parameters);
 

@@ -19,8 +19,6 @@ void release(Interface*& object)
     object = nullptr;
 }
 
-constexpr const char* kAudioModuleClass = "Audio Module Class";
-
 }  // namespace
 
 bool PluginSession::fail(std::string message)
@@ -29,27 +27,20 @@ bool PluginSession::fail(std::string message)
     return false;
 }
 
-bool PluginSession::open(Steinberg_IPluginFactory3* factory) { return create(factory) && start(); }
+bool PluginSession::open(const PluginClass& plugin) { return create(plugin) && start(); }
 
-bool PluginSession::create(Steinberg_IPluginFactory3* factory)
+bool PluginSession::create(const PluginClass& plugin)
 {
     close();
+    Steinberg_IPluginFactory3* factory = plugin.factory;
     if (factory == nullptr) return fail("no plug-in factory");
-    const Steinberg_int32 classes = factory->lpVtbl->countClasses(factory);
-    Steinberg_PClassInfo info{};
-    Steinberg_int32 index = 0;
-    for (; index < classes; ++index) {
-        if (factory->lpVtbl->getClassInfo(factory, index, &info) == Steinberg_kResultOk &&
-            textOf(info.category) == kAudioModuleClass)
-            break;
-    }
-    if (index >= classes) return fail("the plug-in offers no \"Audio Module Class\"");
-    className_ = textOf(info.name);
+    className_ = plugin.name;
 
     void* obj = nullptr;
-    Steinberg_tresult r = factory->lpVtbl->createInstance(factory, info.cid, Steinberg_Vst_IComponent_iid.bytes, &obj);
+    Steinberg_tresult r =
+        factory->lpVtbl->createInstance(factory, plugin.cid.bytes, Steinberg_Vst_IComponent_iid.bytes, &obj);
     if (r != Steinberg_kResultOk || obj == nullptr)
-        return fail("cannot create the processor " + tuidText(info.cid) + ": " + resultText(r));
+        return fail("cannot create the processor " + tuidText(plugin.cid.bytes) + ": " + resultText(r));
     component_ = static_cast<Steinberg_Vst_IComponent*>(obj);
     if (auto empty = emptyComponentSlots(component_); !empty.empty())
         return fail("the processor's IComponent table has empty slots: " + joinedNames(empty));

@@ -1,5 +1,5 @@
-// One plug-in instance as a DAW holds it: the audio processor component from
-// the factory's first audio module class, the edit controller that it names,
+// One plug-in instance as a DAW holds it: the audio processor component of
+// one audio module class, the edit controller that it names,
 // the buses set up and the processor activated. Every step it took is undone
 // in the right order by close().
 #pragma once
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "abi/vst3_abi.h"
+#include "host/plugin_class.h"
 
 namespace qvhost {
 
@@ -21,10 +22,10 @@ public:
     ~PluginSession() { close(); }
 
     // create() then start(): a processor and controller ready for prepare().
-    bool open(Steinberg_IPluginFactory3* factory);
+    bool open(const PluginClass& plugin);
 
     // Creates processor and controller, uninitialized. False with error().
-    bool create(Steinberg_IPluginFactory3* factory);
+    bool create(const PluginClass& plugin);
     // initialize(), attachController() and setupBuses().
     bool start();
     // Initializes the controller, gives it the handler and the processor's state.

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace qvhost {
@@ -29,7 +30,8 @@ void ProgressBar::update(std::int64_t done)
     last_ = now;
     shown_ = true;
     constexpr int kWidth = 40;
-    const double part = static_cast<double>(done) / static_cast<double>(total_);
+    // A tail may run past what was expected: the bar stays full.
+    const double part = std::min(1.0, static_cast<double>(done) / static_cast<double>(total_));
     const int filled = static_cast<int>(part * kWidth);
     char bar[kWidth + 1];
     for (int i = 0; i < kWidth; ++i) bar[i] = i < filled ? '#' : '.';

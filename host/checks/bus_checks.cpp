@@ -11,10 +11,10 @@ namespace {
 
 const char* directionName(Steinberg_int32 direction) { return direction == Steinberg_Vst_kInput ? "input" : "output"; }
 
-CheckOutcome busCounts(Steinberg_IPluginFactory3* factory)
+CheckOutcome busCounts(const PluginClass& plugin)
 {
     PluginSession session;
-    if (std::string why = openSession(session, factory); !why.empty()) return failed(why);
+    if (std::string why = openSession(session, plugin); !why.empty()) return failed(why);
     Steinberg_Vst_IComponent* c = session.component();
     for (Steinberg_int32 media : {Steinberg_Vst_kAudio, Steinberg_Vst_kEvent}) {
         for (Steinberg_int32 direction : {Steinberg_Vst_kInput, Steinberg_Vst_kOutput}) {
@@ -44,10 +44,35 @@ CheckOutcome busCounts(Steinberg_IPluginFactory3* factory)
     return passed();
 }
 
-CheckOutcome busArrangements(Steinberg_IPluginFactory3* factory)
+// Each bus reports the arrangement it was given and the channels that it holds;
+// empty when it does, else what is wrong.
+std::string takenUp(Steinberg_Vst_IComponent* c, Steinberg_Vst_IAudioProcessor* p,
+                    const std::vector<Steinberg_Vst_SpeakerArrangement>& in,
+                    const std::vector<Steinberg_Vst_SpeakerArrangement>& out)
+{
+    for (Steinberg_int32 direction : {Steinberg_Vst_kInput, Steinberg_Vst_kOutput}) {
+        const auto& given = direction == Steinberg_Vst_kInput ? in : out;
+        for (std::size_t i = 0; i < given.size(); ++i) {
+            const auto index = static_cast<Steinberg_int32>(i);
+            const std::string what = std::string(directionName(direction)) + " bus " + std::to_string(i);
+            Steinberg_Vst_SpeakerArrangement now = 0;
+            Steinberg_Vst_BusInfo bus{};
+            p->lpVtbl->getBusArrangement(p, direction, index, &now);
+            if (now != given[i])
+                return what + " reports arrangement " + std::to_string(now) + ", not " + std::to_string(given[i]);
+            if (c->lpVtbl->getBusInfo(c, Steinberg_Vst_kAudio, direction, index, &bus) != Steinberg_kResultOk ||
+                bus.channelCount != std::popcount(now))
+                return what + " has " + std::to_string(bus.channelCount) + " channels for arrangement " +
+                       std::to_string(now);
+        }
+    }
+    return {};
+}
+
+CheckOutcome busArrangements(const PluginClass& plugin)
 {
     PluginSession session;
-    if (std::string why = openSession(session, factory); !why.empty()) return failed(why);
+    if (std::string why = openSession(session, plugin); !why.empty()) return failed(why);
     Steinberg_Vst_IComponent* c = session.component();
     Steinberg_Vst_IAudioProcessor* p = session.processor();
     std::vector<Steinberg_Vst_SpeakerArrangement> arrangement[2];
@@ -77,23 +102,32 @@ CheckOutcome busArrangements(Steinberg_IPluginFactory3* factory)
     };
     if (Steinberg_tresult r = set(arrangement[0], arrangement[1]); r != Steinberg_kResultTrue)
         return failed("the reported arrangements are refused: " + resultText(r));
-    // Another channel count on the main output: refused, or really taken up.
-    std::vector<Steinberg_Vst_SpeakerArrangement> other = arrangement[1];
-    other[0] = other[0] == Steinberg_Vst_kStereo ? Steinberg_Vst_kSpeakerM : Steinberg_Vst_kStereo;
-    if (set(arrangement[0], other) == Steinberg_kResultTrue) {
-        Steinberg_Vst_SpeakerArrangement now = 0;
-        p->lpVtbl->getBusArrangement(p, Steinberg_Vst_kOutput, 0, &now);
-        if (now != other[0]) return failed("an output arrangement is accepted but not taken up");
+    // Another channel count on the main output, alone and with the main
+    // input alike: refused, or taken up by both the arrangement and the bus info.
+    auto flipped = [](std::vector<Steinberg_Vst_SpeakerArrangement> a) {
+        if (!a.empty()) a[0] = a[0] == Steinberg_Vst_kStereo ? Steinberg_Vst_kSpeakerM : Steinberg_Vst_kStereo;
+        return a;
+    };
+    const std::pair<const char*, std::vector<Steinberg_Vst_SpeakerArrangement>> tries[] = {
+        {"an output arrangement", arrangement[0]}, {"input and output arrangements", flipped(arrangement[0])}};
+    for (const auto& [what, in] : tries) {
+        const std::vector<Steinberg_Vst_SpeakerArrangement> out = flipped(arrangement[1]);
+        if (set(in, out) != Steinberg_kResultTrue) continue;
+        if (std::string why = takenUp(c, p, in, out); !why.empty())
+            return failed(std::string("after accepting ") + what + " of another channel count, " + why);
+        // And back to what it reported first.
+        if (Steinberg_tresult r = set(arrangement[0], arrangement[1]); r != Steinberg_kResultTrue)
+            return failed("the first arrangements are refused after another one: " + resultText(r));
+        if (std::string why = takenUp(c, p, arrangement[0], arrangement[1]); !why.empty())
+            return failed("back at the first arrangements, " + why);
     }
-    if (set({}, {}) == Steinberg_kResultTrue && !arrangement[1].empty())
-        return failed("an arrangement without any bus is accepted");
     return passed();
 }
 
-CheckOutcome sampleSizes(Steinberg_IPluginFactory3* factory)
+CheckOutcome sampleSizes(const PluginClass& plugin)
 {
     PluginSession session;
-    if (std::string why = openSession(session, factory); !why.empty()) return failed(why);
+    if (std::string why = openSession(session, plugin); !why.empty()) return failed(why);
     Steinberg_Vst_IAudioProcessor* p = session.processor();
     if (Steinberg_tresult r = p->lpVtbl->canProcessSampleSize(p, Steinberg_Vst_kSample32); r != Steinberg_kResultTrue)
         return failed("32-bit samples are refused: " + resultText(r));
@@ -110,14 +144,15 @@ CheckOutcome sampleSizes(Steinberg_IPluginFactory3* factory)
 
 void addBusChecks(std::vector<Check>& checks)
 {
-    checks.push_back({"bus-counts",
+    checks.push_back({"bus-counts", kRequired,
                       "bus counts and bus infos agree, audio buses have channels, buses past the count are refused",
                       busCounts});
-    checks.push_back({"bus-arrangements",
-                      "each bus's arrangement fits its channels, is accepted back, and other channel counts are "
-                      "refused or taken up",
+    checks.push_back({"bus-arrangements", kRequired,
+                      "each bus's arrangement fits its channels and is accepted back; another channel count on the "
+                      "main buses is refused, or taken up by arrangement and bus info alike",
                       busArrangements});
-    checks.push_back({"sample-sizes", "32-bit samples are supported and unknown sample sizes refused", sampleSizes});
+    checks.push_back(
+        {"sample-sizes", kRequired, "32-bit samples are supported and unknown sample sizes refused", sampleSizes});
 }
 
 }  // namespace qvhost

@@ -1,17 +1,24 @@
-// A named conformance check: a name to select it by, a one-line description,
-// and a run against the loaded module that passes or fails with a reason.
+// A named conformance check: a name to select it by, whether what it tests is
+// required of every VST 3 plug-in or only recommended, a one-line
+// description, and a run against one audio class that passes or fails with a
+// reason.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "abi/vst3_abi.h"
+#include "host/plugin_class.h"
 
 namespace qvhost {
+
+// A failed required check fails the run; a failed recommended check is a
+// warning, which fails the run only under --strict.
+enum class CheckLevel { required, recommended };
 
 struct CheckOutcome {
     bool passed = true;
     std::string reason;  // why it failed
+    bool broke = false;  // crashed or hung: a failure at any level
 };
 
 inline CheckOutcome passed() { return {}; }
@@ -19,9 +26,13 @@ inline CheckOutcome failed(std::string reason) { return {false, std::move(reason
 
 struct Check {
     const char* name;
+    CheckLevel level;
     const char* description;
-    CheckOutcome (*run)(Steinberg_IPluginFactory3* factory);
+    CheckOutcome (*run)(const PluginClass& plugin);
 };
+
+inline constexpr CheckLevel kRequired = CheckLevel::required;
+inline constexpr CheckLevel kRecommended = CheckLevel::recommended;
 
 // Every check, in the order they run.
 const std::vector<Check>& allChecks();

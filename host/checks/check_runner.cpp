@@ -19,19 +19,26 @@ namespace {
 constexpr int kCheckTimeoutSeconds = 120;
 
 #if !defined(_WIN32)
-CheckOutcome runIsolated(const Check& check, Steinberg_IPluginFactory3* factory)
+CheckOutcome broken(std::string reason)
+{
+    CheckOutcome outcome = failed(std::move(reason));
+    outcome.broke = true;
+    return outcome;
+}
+
+CheckOutcome runIsolated(const Check& check, const PluginClass& plugin)
 {
     int pipeEnds[2];
-    if (pipe(pipeEnds) != 0) return check.run(factory);
+    if (pipe(pipeEnds) != 0) return check.run(plugin);
     const pid_t child = fork();
     if (child < 0) {
         close(pipeEnds[0]);
         close(pipeEnds[1]);
-        return check.run(factory);
+        return check.run(plugin);
     }
     if (child == 0) {
         close(pipeEnds[0]);
-        const CheckOutcome outcome = check.run(factory);
+        const CheckOutcome outcome = check.run(plugin);
         const std::string message = (outcome.passed ? "P" : "F") + outcome.reason;
         std::size_t sent = 0;
         while (sent < message.size()) {
@@ -62,20 +69,20 @@ CheckOutcome runIsolated(const Check& check, Steinberg_IPluginFactory3* factory)
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
-    if (timedOut) return failed("no result after " + std::to_string(kCheckTimeoutSeconds) + " s: the plug-in hangs");
-    if (WIFSIGNALED(status)) return failed(std::string("the plug-in crashed: ") + strsignal(WTERMSIG(status)));
-    if (message.empty()) return failed("the check ended without a result");
+    if (timedOut) return broken("no result after " + std::to_string(kCheckTimeoutSeconds) + " s: the plug-in hangs");
+    if (WIFSIGNALED(status)) return broken(std::string("the plug-in crashed: ") + strsignal(WTERMSIG(status)));
+    if (message.empty()) return broken("the check ended without a result");
     return {message[0] == 'P', message.substr(1)};
 }
 #endif
 
-CheckOutcome runOne(const Check& check, Steinberg_IPluginFactory3* factory, bool isolate)
+CheckOutcome runOne(const Check& check, const PluginClass& plugin, bool isolate)
 {
 #if !defined(_WIN32)
-    if (isolate) return runIsolated(check, factory);
+    if (isolate) return runIsolated(check, plugin);
 #endif
     (void)isolate;
-    return check.run(factory);
+    return check.run(plugin);
 }
 
 std::size_t nameWidth()
@@ -85,36 +92,56 @@ std::size_t nameWidth()
     return width;
 }
 
+const char* lineTag(CheckResult result)
+{
+    return result == CheckResult::pass ? "PASS  " : result == CheckResult::warn ? "WARN  " : "FAIL  ";
+}
+
 }  // namespace
+
+CheckResult resultOf(const CheckReport& report)
+{
+    if (report.outcome.passed) return CheckResult::pass;
+    return report.level == kRecommended && !report.outcome.broke ? CheckResult::warn : CheckResult::fail;
+}
+
+const char* resultName(CheckResult result)
+{
+    return result == CheckResult::pass ? "pass" : result == CheckResult::warn ? "warn" : "fail";
+}
+
+const char* levelName(CheckLevel level) { return level == kRequired ? "required" : "recommended"; }
 
 void listChecks(std::ostream& out)
 {
     const std::size_t width = nameWidth();
     for (const Check& c : allChecks())
-        out << std::left << std::setw(static_cast<int>(width) + 2) << c.name << c.description << "\n";
+        out << std::left << std::setw(static_cast<int>(width) + 2) << c.name << std::setw(13) << levelName(c.level)
+            << c.description << "\n";
 }
 
-std::vector<CheckReport> runChecks(Steinberg_IPluginFactory3* factory, const std::vector<std::string>& only,
-                                   std::ostream& out, bool isolate)
+std::vector<CheckReport> runChecks(const PluginClass& plugin, const std::vector<std::string>& only, std::ostream* out,
+                                   bool isolate)
 {
     std::vector<CheckReport> reports;
     const std::size_t width = nameWidth();
     for (const std::string& name : only) {
         const bool known =
             std::any_of(allChecks().begin(), allChecks().end(), [&](const Check& c) { return name == c.name; });
-        if (!known) {
-            reports.push_back({name, failed("no check of this name (see qvhost check --list)")});
-            out << "FAIL  " << name << "\n      no check of this name (see qvhost check --list)\n";
-        }
+        if (known) continue;
+        reports.push_back({name, kRequired, failed("no check of this name (see qvhost check --list)")});
+        if (out) *out << "FAIL  " << name << "\n      no check of this name (see qvhost check --list)\n";
     }
     for (const Check& check : allChecks()) {
         if (!only.empty() && std::find(only.begin(), only.end(), check.name) == only.end()) continue;
-        CheckOutcome outcome = runOne(check, factory, isolate);
-        out << (outcome.passed ? "PASS  " : "FAIL  ") << std::left << std::setw(static_cast<int>(width) + 2)
-            << check.name << check.description << "\n";
-        if (!outcome.passed) out << "      " << outcome.reason << "\n";
-        out.flush();
-        reports.push_back({check.name, std::move(outcome)});
+        CheckReport report{check.name, check.level, runOne(check, plugin, isolate)};
+        if (out) {
+            *out << lineTag(resultOf(report)) << std::left << std::setw(static_cast<int>(width) + 2) << check.name
+                 << check.description << "\n";
+            if (!report.outcome.passed) *out << "      " << report.outcome.reason << "\n";
+            out->flush();
+        }
+        reports.push_back(std::move(report));
     }
     return reports;
 }

@@ -18,17 +18,29 @@ inline constexpr double kCheckRate = 48000.0;
 inline constexpr std::int32_t kCheckBlock = 256;
 
 // Opens a session and sets up the buses; an empty string, or the reason.
-std::string openSession(PluginSession& session, Steinberg_IPluginFactory3* factory);
+std::string openSession(PluginSession& session, const PluginClass& plugin);
 // Opens and prepares at `rate` with blocks up to `maxBlock`.
-std::string openPrepared(PluginSession& session, Steinberg_IPluginFactory3* factory, double rate = kCheckRate,
+std::string openPrepared(PluginSession& session, const PluginClass& plugin, double rate = kCheckRate,
                          std::int32_t maxBlock = 4096);
 
-// "sample 12 is NaN" for the first sample that is not finite or is
-// subnormal; empty when all are normal numbers or zero.
-std::string firstBadSample(const std::vector<float>& signal);
+// "sample 12 is NaN" for the first sample that is not finite (or, asked
+// for subnormals, "sample 12 is subnormal"); empty when there is none.
+enum class SampleFault { nonFinite, subnormal };
+std::string firstBadSample(const std::vector<float>& signal, SampleFault fault = SampleFault::nonFinite);
 
 // Index of the first sample whose bits differ, or nothing.
 std::optional<std::size_t> firstDifference(const std::vector<float>& a, const std::vector<float>& b);
+
+// The parameters a host automates: automatable, not read-only and not the
+// bypass (which would leave the output as the input).
+std::vector<ParameterDescription> automatable(const std::vector<ParameterDescription>& parameters);
+
+// The parameters a host may set: all but the read-only ones.
+std::vector<ParameterDescription> settable(const std::vector<ParameterDescription>& parameters);
+
+// True when two normalized values are the same setting: the same step of a
+// stepped parameter (through the controller's own mapping), else within 1e-6.
+bool sameSetting(Steinberg_Vst_IEditController* controller, const ParameterDescription& parameter, double a, double b);
 
 // Points at sample `at` setting every parameter to `value(parameter)`.
 AutomationSchedule pointsForAll(const std::vector<ParameterDescription>& parameters,
@@ -41,6 +53,6 @@ double awayFromDefault(const ParameterDescription& parameter);
 std::string hexBytes(const std::vector<unsigned char>& bytes);
 
 // The processor's state after points for every parameter at `value`.
-std::optional<std::vector<unsigned char>> stateWith(Steinberg_IPluginFactory3* factory, double value, std::string& why);
+std::optional<std::vector<unsigned char>> stateWith(const PluginClass& plugin, double value, std::string& why);
 
 }  // namespace qvhost

@@ -22,16 +22,16 @@ CheckOutcome stillWorks(PluginSession& session, const char* after)
     return passed();
 }
 
-CheckOutcome functionTables(Steinberg_IPluginFactory3* factory)
+CheckOutcome functionTables(const PluginClass& plugin)
 {
     PluginSession session;
-    return session.create(factory) ? passed() : failed(session.error());
+    return session.create(plugin) ? passed() : failed(session.error());
 }
 
-CheckOutcome initializeTwice(Steinberg_IPluginFactory3* factory)
+CheckOutcome initializeTwice(const PluginClass& plugin)
 {
     PluginSession session;
-    if (!session.create(factory)) return failed(session.error());
+    if (!session.create(plugin)) return failed(session.error());
     if (Steinberg_tresult r = session.initialize(); r != Steinberg_kResultOk)
         return failed("the first initialize gives " + resultText(r));
     Steinberg_Vst_IComponent* c = session.component();
@@ -44,10 +44,10 @@ CheckOutcome initializeTwice(Steinberg_IPluginFactory3* factory)
     return stillWorks(session, "initialize, initialize, terminate, initialize");
 }
 
-CheckOutcome terminateTwice(Steinberg_IPluginFactory3* factory)
+CheckOutcome terminateTwice(const PluginClass& plugin)
 {
     PluginSession session;
-    if (!session.create(factory)) return failed(session.error());
+    if (!session.create(plugin)) return failed(session.error());
     if (Steinberg_tresult r = session.initialize(); r != Steinberg_kResultOk)
         return failed("initialize gives " + resultText(r));
     session.terminate();
@@ -57,10 +57,10 @@ CheckOutcome terminateTwice(Steinberg_IPluginFactory3* factory)
     return stillWorks(session, "terminate twice and initialize");
 }
 
-CheckOutcome activateTwice(Steinberg_IPluginFactory3* factory)
+CheckOutcome activateTwice(const PluginClass& plugin)
 {
     PluginSession session;
-    if (std::string why = openSession(session, factory); !why.empty()) return failed(why);
+    if (std::string why = openSession(session, plugin); !why.empty()) return failed(why);
     if (Steinberg_tresult r = session.setupProcessing(kCheckRate, 4096, Steinberg_Vst_kOffline);
         r != Steinberg_kResultOk)
         return failed("setupProcessing gives " + resultText(r));
@@ -75,10 +75,10 @@ CheckOutcome activateTwice(Steinberg_IPluginFactory3* factory)
     return passed();
 }
 
-CheckOutcome deactivateInactive(Steinberg_IPluginFactory3* factory)
+CheckOutcome deactivateInactive(const PluginClass& plugin)
 {
     PluginSession session;
-    if (std::string why = openSession(session, factory); !why.empty()) return failed(why);
+    if (std::string why = openSession(session, plugin); !why.empty()) return failed(why);
     if (Steinberg_tresult r = session.setActive(false); r != Steinberg_kResultOk)
         return failed("setActive(false) on an inactive processor gives " + resultText(r));
     return stillWorks(session, "setActive(false) without activation");
@@ -88,18 +88,18 @@ CheckOutcome deactivateInactive(Steinberg_IPluginFactory3* factory)
 
 void addLifecycleChecks(std::vector<Check>& checks)
 {
-    checks.push_back({"function-tables",
+    checks.push_back({"function-tables", kRequired,
                       "the factory creates the processor and its controller, with every table slot filled",
                       functionTables});
-    checks.push_back({"initialize-twice",
+    checks.push_back({"initialize-twice", kRequired,
                       "a second initialize is refused; terminate and initialize again leave a working processor",
                       initializeTwice});
-    checks.push_back(
-        {"terminate-twice", "terminate twice in a row is harmless and initialize works afterwards", terminateTwice});
-    checks.push_back({"activate-twice", "setActive(true) twice in a row, then audio and one setActive(false), works",
-                      activateTwice});
-    checks.push_back({"deactivate-inactive", "setActive(false) without a setActive(true) before it is accepted",
-                      deactivateInactive});
+    checks.push_back({"terminate-twice", kRequired,
+                      "terminate twice in a row is harmless and initialize works afterwards", terminateTwice});
+    checks.push_back({"activate-twice", kRequired,
+                      "setActive(true) twice in a row, then audio and one setActive(false), works", activateTwice});
+    checks.push_back({"deactivate-inactive", kRequired,
+                      "setActive(false) without a setActive(true) before it is accepted", deactivateInactive});
 }
 
 }  // namespace qvhost

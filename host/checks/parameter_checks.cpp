@@ -31,10 +31,10 @@ double resolutionOf(const std::string& text)
     return std::pow(10.0, -decimals);
 }
 
-CheckOutcome parameterConversions(Steinberg_IPluginFactory3* factory)
+CheckOutcome parameterConversions(const PluginClass& plugin)
 {
     PluginSession session;
-    if (std::string why = openSession(session, factory); !why.empty()) return failed(why);
+    if (std::string why = openSession(session, plugin); !why.empty()) return failed(why);
     Steinberg_Vst_IEditController* c = session.controller();
     const std::vector<ParameterDescription> parameters = describeParameters(c);
     if (static_cast<Steinberg_int32>(parameters.size()) != c->lpVtbl->getParameterCount(c))
@@ -48,23 +48,23 @@ CheckOutcome parameterConversions(Steinberg_IPluginFactory3* factory)
         for (double n : grid()) {
             const double plain = c->lpVtbl->normalizedParamToPlain(c, p.id, n);
             const double back = c->lpVtbl->plainParamToNormalized(c, p.id, plain);
-            if (!(std::fabs(back - n) <= 1e-9))
+            if (!sameSetting(c, p, back, n))
                 return failed(p.title + ": normalized " + std::to_string(n) + " -> plain " + std::to_string(plain) +
                               " -> normalized " + std::to_string(back));
             if (Steinberg_tresult r = c->lpVtbl->setParamNormalized(c, p.id, n); r != Steinberg_kResultOk)
                 return failed(p.title + ": setParamNormalized(" + std::to_string(n) + ") gives " + resultText(r));
             const double got = c->lpVtbl->getParamNormalized(c, p.id);
-            if (p.stepCount == 0 && !(std::fabs(got - n) <= 1e-9))
+            if (!sameSetting(c, p, got, n))
                 return failed(p.title + ": set to " + std::to_string(n) + ", reads back " + std::to_string(got));
         }
     }
     return passed();
 }
 
-CheckOutcome valueText(Steinberg_IPluginFactory3* factory)
+CheckOutcome valueText(const PluginClass& plugin)
 {
     PluginSession session;
-    if (std::string why = openSession(session, factory); !why.empty()) return failed(why);
+    if (std::string why = openSession(session, plugin); !why.empty()) return failed(why);
     Steinberg_Vst_IEditController* c = session.controller();
     for (const ParameterDescription& p : describeParameters(c)) {
         for (double n : grid()) {
@@ -91,11 +91,12 @@ CheckOutcome valueText(Steinberg_IPluginFactory3* factory)
 
 void addParameterChecks(std::vector<Check>& checks)
 {
-    checks.push_back({"parameter-conversions",
-                      "parameters have distinct ids and titles; normalized and plain values convert back and forth",
+    checks.push_back({"parameter-conversions", kRequired,
+                      "parameters have distinct ids and titles; normalized and plain values convert back and forth "
+                      "(stepped ones to their step)",
                       parameterConversions});
-    checks.push_back(
-        {"value-text", "each parameter's value text reads back to the value it shows, to its last digit", valueText});
+    checks.push_back({"value-text", kRecommended,
+                      "each parameter's value text reads back to the value it shows, to its last digit", valueText});
 }
 
 }  // namespace qvhost

@@ -14,6 +14,7 @@ namespace qvhost {
 
 namespace {
 
+constexpr double kMaxAutomationSeconds = 10.0;
 constexpr std::array<double, 8> kRates = {22050, 32000, 44100, 48000, 88200, 96000, 176400, 192000};
 
 // The value of parameter number `i` in each of the settings the checks try.
@@ -29,7 +30,8 @@ const std::array<std::pair<const char*, Setting>, 3> kSettings = {{
 AutomationSchedule settingAtStart(const std::vector<ParameterDescription>& parameters, const Setting& setting)
 {
     AutomationSchedule schedule;
-    for (std::size_t i = 0; i < parameters.size(); ++i) schedule.add({0, parameters[i].id, setting(i, parameters[i])});
+    const std::vector<ParameterDescription> automated = automatable(parameters);
+    for (std::size_t i = 0; i < automated.size(); ++i) schedule.add({0, automated[i].id, setting(i, automated[i])});
     return schedule;
 }
 
@@ -38,13 +40,13 @@ struct Rendered {
     std::vector<float> output;
     std::string error;
 };
-Rendered renderFresh(Steinberg_IPluginFactory3* factory, const std::vector<float>& input, double rate,
+Rendered renderFresh(const PluginClass& plugin, const std::vector<float>& input, double rate,
                      const std::function<AutomationSchedule(const std::vector<ParameterDescription>&)>& automation,
                      const std::function<std::int32_t(std::size_t block)>& blockSize)
 {
     Rendered r;
     PluginSession session;
-    if (r.error = openPrepared(session, factory, rate, 4096); !r.error.empty()) return r;
+    if (r.error = openPrepared(session, plugin, rate, 4096); !r.error.empty()) return r;
     AutomationSchedule schedule = automation(describeParameters(session.controller()));
     std::vector<float> in = input;
     r.output.assign(input.size(), 0.0f);
@@ -74,14 +76,14 @@ std::function<std::int32_t(std::size_t)> constantBlocks(std::int32_t n)
     return [n](std::size_t) { return n; };
 }
 
-CheckOutcome sampleRates(Steinberg_IPluginFactory3* factory)
+CheckOutcome sampleRates(const PluginClass& plugin)
 {
     for (double rate : kRates) {
         const std::vector<float> input = noise(static_cast<std::size_t>(rate / 2));
         for (const auto& [name, value] : kSettings) {
             const auto& setting = value;  // clang 14 cannot capture a structured binding
             Rendered r = renderFresh(
-                factory, input, rate, [&](const auto& parameters) { return settingAtStart(parameters, setting); },
+                plugin, input, rate, [&](const auto& parameters) { return settingAtStart(parameters, setting); },
                 constantBlocks(512));
             const std::string at = "at " + std::to_string(static_cast<int>(rate)) + " Hz with " + name + ": ";
             if (!r.error.empty()) return failed(at + r.error);
@@ -91,17 +93,18 @@ CheckOutcome sampleRates(Steinberg_IPluginFactory3* factory)
     return passed();
 }
 
-CheckOutcome blockSizes(Steinberg_IPluginFactory3* factory)
+// The same input and automation in blocks of 64 and in the other sizes, each
+// through a fresh instance.
+struct BlockRuns {
+    Rendered reference;
+    std::vector<std::pair<std::string, Rendered>> others;
+};
+BlockRuns renderInBlocks(const PluginClass& plugin)
 {
     const std::vector<float> input = noise(20000, 7);
     auto automation = [](const std::vector<ParameterDescription>& parameters) {
-        return pointsForAll(parameters, awayFromDefault);
+        return pointsForAll(automatable(parameters), awayFromDefault);
     };
-    Rendered reference = renderFresh(factory, input, kCheckRate, automation, constantBlocks(64));
-    if (!reference.error.empty()) return failed("with blocks of 64: " + reference.error);
-    if (std::string bad = firstBadSample(reference.output); !bad.empty())
-        return failed("with blocks of 64 the output's " + bad);
-
     // Sizes from a fixed pseudo-random sequence, empty blocks among them.
     auto varying = [](std::size_t block) {
         const std::uint32_t h = static_cast<std::uint32_t>(block) * 2654435761u;
@@ -113,17 +116,46 @@ CheckOutcome blockSizes(Steinberg_IPluginFactory3* factory)
         {"blocks of 4096", constantBlocks(4096)}, {"blocks of 64 with empty blocks between them", emptyBetween},
         {"blocks of varying size", varying},
     };
-    for (const auto& [name, sizes] : runs) {
-        Rendered r = renderFresh(factory, input, kCheckRate, automation, sizes);
-        if (!r.error.empty()) return failed(std::string("with ") + name + ": " + r.error);
-        if (auto i = firstDifference(reference.output, r.output))
-            return failed(std::string("with ") + name + " the output differs from blocks of 64 at sample " +
-                          std::to_string(*i));
+    BlockRuns out;
+    out.reference = renderFresh(plugin, input, kCheckRate, automation, constantBlocks(64));
+    for (const auto& [name, sizes] : runs)
+        out.others.emplace_back(name, renderFresh(plugin, input, kCheckRate, automation, sizes));
+    return out;
+}
+
+CheckOutcome blockSizes(const PluginClass& plugin)
+{
+    const BlockRuns runs = renderInBlocks(plugin);
+    std::vector<std::pair<std::string, const Rendered*>> all{{"blocks of 64", &runs.reference}};
+    for (const auto& [name, r] : runs.others) all.emplace_back(name, &r);
+    for (const auto& [name, r] : all) {
+        if (!r->error.empty()) return failed("with " + name + ": " + r->error);
+        if (std::string bad = firstBadSample(r->output); !bad.empty())
+            return failed("with " + name + " the output's " + bad);
     }
     return passed();
 }
 
-CheckOutcome outputFinite(Steinberg_IPluginFactory3* factory)
+CheckOutcome blockSizeConsistency(const PluginClass& plugin)
+{
+    const BlockRuns runs = renderInBlocks(plugin);
+    if (!runs.reference.error.empty()) return failed("with blocks of 64: " + runs.reference.error);
+    for (const auto& [name, r] : runs.others) {
+        if (!r.error.empty()) return failed("with " + name + ": " + r.error);
+        if (auto i = firstDifference(runs.reference.output, r.output))
+            return failed("with " + name + " the output differs from blocks of 64 at sample " + std::to_string(*i));
+    }
+    return passed();
+}
+
+// Hard input through fresh instances: noise, silence, subnormal input and
+// noise under automation that jumps between the ends of every parameter.
+struct HardRun {
+    const char* name;
+    bool normalInput;
+    Rendered rendered;
+};
+std::vector<HardRun> renderHardInput(const PluginClass& plugin)
 {
     constexpr std::size_t length = static_cast<std::size_t>(kCheckRate);
     std::vector<float> tiny = noise(length, 3, 1.0f);
@@ -132,7 +164,7 @@ CheckOutcome outputFinite(Steinberg_IPluginFactory3* factory)
     auto extreme = [](const std::vector<ParameterDescription>& parameters) {
         AutomationSchedule schedule;
         for (std::size_t at = 0; at < length; at += 64)
-            for (const ParameterDescription& p : parameters) {
+            for (const ParameterDescription& p : automatable(parameters)) {
                 const double first = (at / 64) % 2 ? 1.0 : 0.0;
                 schedule.add({static_cast<std::int64_t>(at), p.id, first});
                 schedule.add({static_cast<std::int64_t>(at + 40), p.id, 1.0 - first});
@@ -140,32 +172,53 @@ CheckOutcome outputFinite(Steinberg_IPluginFactory3* factory)
         return schedule;
     };
     auto away = [](const std::vector<ParameterDescription>& parameters) {
-        return pointsForAll(parameters, awayFromDefault);
+        return pointsForAll(automatable(parameters), awayFromDefault);
     };
     const struct {
         const char* name;
+        bool normalInput;
         std::vector<float> input;
         std::function<AutomationSchedule(const std::vector<ParameterDescription>&)> automation;
     } runs[] = {
-        {"noise", noise(length), away},
-        {"silence", std::vector<float>(length), away},
-        {"subnormal input", tiny, away},
-        {"noise under extreme automation", noise(length, 5), extreme},
+        {"noise", true, noise(length), away},
+        {"silence", true, std::vector<float>(length), away},
+        {"subnormal input", false, tiny, away},
+        {"noise under extreme automation", true, noise(length, 5), extreme},
     };
-    for (const auto& run : runs) {
-        Rendered r = renderFresh(factory, run.input, kCheckRate, run.automation, constantBlocks(64));
-        if (!r.error.empty()) return failed(std::string("with ") + run.name + ": " + r.error);
-        if (std::string bad = firstBadSample(r.output); !bad.empty())
+    std::vector<HardRun> out;
+    for (const auto& run : runs)
+        out.push_back({run.name, run.normalInput,
+                       renderFresh(plugin, run.input, kCheckRate, run.automation, constantBlocks(64))});
+    return out;
+}
+
+CheckOutcome outputFinite(const PluginClass& plugin)
+{
+    for (const HardRun& run : renderHardInput(plugin)) {
+        if (!run.rendered.error.empty()) return failed(std::string("with ") + run.name + ": " + run.rendered.error);
+        if (std::string bad = firstBadSample(run.rendered.output); !bad.empty())
             return failed(std::string("with ") + run.name + " the output's " + bad);
     }
     return passed();
 }
 
-CheckOutcome silenceAfterReset(Steinberg_IPluginFactory3* factory)
+// Subnormal output costs the host time; subnormal input may pass through.
+CheckOutcome outputSubnormal(const PluginClass& plugin)
+{
+    for (const HardRun& run : renderHardInput(plugin)) {
+        if (!run.normalInput) continue;
+        if (!run.rendered.error.empty()) return failed(std::string("with ") + run.name + ": " + run.rendered.error);
+        if (std::string bad = firstBadSample(run.rendered.output, SampleFault::subnormal); !bad.empty())
+            return failed(std::string("with ") + run.name + " the output's " + bad);
+    }
+    return passed();
+}
+
+CheckOutcome silenceAfterReset(const PluginClass& plugin)
 {
     PluginSession session;
-    if (std::string why = openPrepared(session, factory); !why.empty()) return failed(why);
-    AutomationSchedule schedule = pointsForAll(describeParameters(session.controller()), awayFromDefault);
+    if (std::string why = openPrepared(session, plugin); !why.empty()) return failed(why);
+    AutomationSchedule schedule = pointsForAll(automatable(describeParameters(session.controller())), awayFromDefault);
     renderMono(session, noise(static_cast<std::size_t>(kCheckRate)), kCheckBlock, &schedule);
     if (!session.prepare(kCheckRate, 4096)) return failed("activating again: " + session.error());
     const std::vector<float> out =
@@ -175,11 +228,29 @@ CheckOutcome silenceAfterReset(Steinberg_IPluginFactory3* factory)
     return passed();
 }
 
-CheckOutcome automationApplied(Steinberg_IPluginFactory3* factory)
+// Long enough for the output to show what the input did: the reported latency
+// and tail, and at least a second.
+std::size_t automationLength(const PluginClass& plugin)
 {
-    const std::vector<float> input = noise(4 * kCheckBlock, 11);
+    PluginSession session;
+    double seconds = 1.0;
+    if (openPrepared(session, plugin).empty()) {
+        Steinberg_Vst_IAudioProcessor* p = session.processor();
+        const Steinberg_uint32 tail = p->lpVtbl->getTailSamples(p);
+        const double reported = tail == Steinberg_Vst_kInfiniteTail
+                                    ? kMaxAutomationSeconds
+                                    : (static_cast<double>(p->lpVtbl->getLatencySamples(p)) + tail) / kCheckRate;
+        seconds = std::min(std::max(seconds, reported + 0.25), kMaxAutomationSeconds);
+    }
+    const auto blocks = static_cast<std::size_t>(seconds * kCheckRate / kCheckBlock) + 1;
+    return blocks * static_cast<std::size_t>(kCheckBlock);
+}
+
+CheckOutcome automationApplied(const PluginClass& plugin)
+{
+    const std::vector<float> input = noise(automationLength(plugin), 11);
     auto none = [](const std::vector<ParameterDescription>&) { return AutomationSchedule(); };
-    Rendered plain = renderFresh(factory, input, kCheckRate, none, constantBlocks(kCheckBlock));
+    Rendered plain = renderFresh(plugin, input, kCheckRate, none, constantBlocks(kCheckBlock));
     if (!plain.error.empty()) return failed(plain.error);
 
     struct Placement {
@@ -189,8 +260,8 @@ CheckOutcome automationApplied(Steinberg_IPluginFactory3* factory)
     for (const Placement& place : {Placement{"at the start of a block", 0}, Placement{"inside a block", 37}}) {
         const std::string where = std::string("points ") + place.name;
         PluginSession session;
-        if (std::string why = openPrepared(session, factory); !why.empty()) return failed(why);
-        const std::vector<ParameterDescription> parameters = describeParameters(session.controller());
+        if (std::string why = openPrepared(session, plugin); !why.empty()) return failed(why);
+        const std::vector<ParameterDescription> parameters = automatable(describeParameters(session.controller()));
         if (parameters.empty()) return passed();
         const auto before = session.saveState();
         AutomationSchedule schedule = pointsForAll(parameters, awayFromDefault, place.at);
@@ -209,20 +280,26 @@ CheckOutcome automationApplied(Steinberg_IPluginFactory3* factory)
 
 void addProcessingChecks(std::vector<Check>& checks)
 {
-    checks.push_back({"sample-rates",
-                      "noise at 22050 to 192000 Hz with parameters at their ends gives finite, normal output",
-                      sampleRates});
-    checks.push_back({"block-sizes",
-                      "blocks of 1, 2, 64 and 4096 samples, empty blocks and varying sizes give the same output",
+    checks.push_back({"sample-rates", kRequired,
+                      "noise at 22050 to 192000 Hz with parameters at their ends gives finite output", sampleRates});
+    checks.push_back({"block-sizes", kRequired,
+                      "blocks of 1, 2, 64 and 4096 samples, empty blocks and varying sizes are processed, with finite "
+                      "output",
                       blockSizes});
-    checks.push_back({"output-finite",
-                      "noise, silence, subnormal input and extreme automation give no NaN, infinity or subnormal",
-                      outputFinite});
-    checks.push_back({"silence-after-reset",
+    checks.push_back({"block-size-consistency", kRecommended,
+                      "blocks of 1, 2, 64 and 4096 samples, empty blocks and varying sizes give the same output",
+                      blockSizeConsistency});
+    checks.push_back({"output-finite", kRequired,
+                      "noise, silence, subnormal input and extreme automation give no NaN or infinity", outputFinite});
+    checks.push_back({"output-subnormal", kRecommended,
+                      "noise, silence and extreme automation (normal input) give no subnormal output",
+                      outputSubnormal});
+    checks.push_back({"silence-after-reset", kRecommended,
                       "after audio and a reset (deactivate, activate) silence in gives silence out",
                       silenceAfterReset});
-    checks.push_back({"automation",
-                      "parameter points at and after a block's start reach the processor and change the output",
+    checks.push_back({"automation", kRequired,
+                      "parameter points at and after a block's start reach the processor and change the output, "
+                      "over the reported latency and tail and at least a second",
                       automationApplied});
 }
 

@@ -39,11 +39,11 @@ std::vector<double> controllerValues(PluginSession& session, const std::vector<P
 
 // A prepared session whose parameters were automated away from their
 // defaults, and the state it then saves; empty with `why` on failure.
-std::optional<Bytes> automatedState(PluginSession& session, Steinberg_IPluginFactory3* factory,
+std::optional<Bytes> automatedState(PluginSession& session, const PluginClass& plugin,
                                     std::vector<ParameterDescription>& parameters, std::string& why)
 {
-    if (why = openPrepared(session, factory); !why.empty()) return std::nullopt;
-    parameters = describeParameters(session.controller());
+    if (why = openPrepared(session, plugin); !why.empty()) return std::nullopt;
+    parameters = settable(describeParameters(session.controller()));
     AutomationSchedule schedule = pointsForAll(parameters, awayFromDefault);
     renderMono(session, noise(kCheckBlock), kCheckBlock, &schedule);
     auto state = session.saveState();
@@ -51,22 +51,28 @@ std::optional<Bytes> automatedState(PluginSession& session, Steinberg_IPluginFac
     return state;
 }
 
-CheckOutcome stateRoundTrip(Steinberg_IPluginFactory3* factory)
+// One short block of silence: a plug-in may take up a loaded state only at
+// its next process call.
+void oneProcessCall(PluginSession& session) { renderMono(session, std::vector<float>(64), 64); }
+
+CheckOutcome stateRoundTrip(const PluginClass& plugin)
 {
     std::string why;
-    const auto saved = stateWith(factory, 0.8, why);
+    const auto saved = stateWith(plugin, 0.8, why);
     if (!saved) return failed(why);
     PluginSession fresh;
-    if (why = openSession(fresh, factory); !why.empty()) return failed(why);
+    if (why = openPrepared(fresh, plugin); !why.empty()) return failed(why);
     if (Steinberg_tresult r = setState(fresh, *saved); r != Steinberg_kResultOk)
         return failed("the fresh instance refuses the saved state " + hexBytes(*saved) + ": " + resultText(r));
+    oneProcessCall(fresh);
     const auto again = fresh.saveState();
     if (!again) return failed("getState of the fresh instance refused");
     if (*again != *saved)
         return failed("saved " + hexBytes(*saved) +
-                      ", loaded into a fresh instance and saved again: " + hexBytes(*again));
-    // The audio thread takes the loaded state over and keeps it.
-    if (!fresh.prepare(kCheckRate, 4096)) return failed(fresh.error());
+                      ", loaded into a fresh instance and saved again after one process "
+                      "call: " +
+                      hexBytes(*again));
+    // The audio thread keeps the loaded state.
     renderMono(fresh, noise(kCheckBlock), kCheckBlock);
     const auto afterAudio = fresh.saveState();
     if (!afterAudio || *afterAudio != *saved)
@@ -75,16 +81,16 @@ CheckOutcome stateRoundTrip(Steinberg_IPluginFactory3* factory)
     return passed();
 }
 
-CheckOutcome controllerState(Steinberg_IPluginFactory3* factory)
+CheckOutcome controllerState(const PluginClass& plugin)
 {
     PluginSession session;
     std::vector<ParameterDescription> parameters;
     std::string why;
-    const auto state = automatedState(session, factory, parameters, why);
+    const auto state = automatedState(session, plugin, parameters, why);
     if (!state) return failed(why);
 
     PluginSession fresh;
-    if (why = openSession(fresh, factory); !why.empty()) return failed(why);
+    if (why = openSession(fresh, plugin); !why.empty()) return failed(why);
     for (PluginSession* s : {&session, &fresh}) {
         const char* which = s == &session ? "its own" : "a fresh";
         if (Steinberg_tresult r = setComponentState(*s, *state); r != Steinberg_kResultOk)
@@ -92,7 +98,7 @@ CheckOutcome controllerState(Steinberg_IPluginFactory3* factory)
         const std::vector<double> values = controllerValues(*s, parameters);
         for (std::size_t i = 0; i < parameters.size(); ++i) {
             const double sent = awayFromDefault(parameters[i]);
-            if (!(std::fabs(values[i] - sent) <= 1e-6))
+            if (!sameSetting(s->controller(), parameters[i], values[i], sent))
                 return failed(std::string(which) + " controller shows " + parameters[i].title + " at " +
                               std::to_string(values[i]) + " after the processor was set to " + std::to_string(sent));
         }
@@ -100,12 +106,12 @@ CheckOutcome controllerState(Steinberg_IPluginFactory3* factory)
     return passed();
 }
 
-CheckOutcome badStateRefused(Steinberg_IPluginFactory3* factory)
+CheckOutcome badStateRefused(const PluginClass& plugin)
 {
     PluginSession session;
     std::vector<ParameterDescription> parameters;
     std::string why;
-    const auto good = automatedState(session, factory, parameters, why);
+    const auto good = automatedState(session, plugin, parameters, why);
     if (!good) return failed(why);
     if (setComponentState(session, *good) != Steinberg_kResultOk) return failed("the controller refuses the state");
     const std::vector<double> shown = controllerValues(session, parameters);
@@ -135,17 +141,17 @@ CheckOutcome badStateRefused(Steinberg_IPluginFactory3* factory)
     return passed();
 }
 
-CheckOutcome stateWhileProcessing(Steinberg_IPluginFactory3* factory)
+CheckOutcome stateWhileProcessing(const PluginClass& plugin)
 {
     std::string why;
     std::vector<Bytes> pool;
     for (double value : {0.2, 0.5, 0.9}) {
-        auto state = stateWith(factory, value, why);
+        auto state = stateWith(plugin, value, why);
         if (!state) return failed(why);
         pool.push_back(*state);
     }
     PluginSession session;
-    if (why = openPrepared(session, factory); !why.empty()) return failed(why);
+    if (why = openPrepared(session, plugin); !why.empty()) return failed(why);
 
     std::atomic<bool> stop{false};
     std::atomic<long> blocks{0};
@@ -174,13 +180,18 @@ CheckOutcome stateWhileProcessing(Steinberg_IPluginFactory3* factory)
     constexpr int kRounds = 3000;
     for (int i = 0; i < kRounds && stateProblem.empty(); ++i) {
         const Bytes& blob = pool[static_cast<std::size_t>(i) % pool.size()];
-        if (Steinberg_tresult r = setState(session, blob); r != Steinberg_kResultOk)
+        if (Steinberg_tresult r = setState(session, blob); r != Steinberg_kResultOk) {
             stateProblem = "setState while audio runs gives " + resultText(r);
+            break;
+        }
+        // One whole process call after the load, to take it up.
+        for (const long loaded = blocks.load(); blocks.load() < loaded + 2;) std::this_thread::yield();
         const auto saved = session.saveState();
         if (!saved)
             stateProblem = "getState while audio runs is refused";
         else if (*saved != blob)
-            stateProblem = "loaded " + hexBytes(blob) + " while audio runs, then saved " + hexBytes(*saved);
+            stateProblem = "loaded " + hexBytes(blob) + " while audio runs, then saved " + hexBytes(*saved) +
+                           " after the next process call";
     }
     stop.store(true);
     audio.join();
@@ -200,18 +211,21 @@ CheckOutcome stateWhileProcessing(Steinberg_IPluginFactory3* factory)
 
 void addStateChecks(std::vector<Check>& checks)
 {
-    checks.push_back({"state-roundtrip",
-                      "a state saved, loaded into a fresh instance and saved again keeps its bytes, also after audio",
+    checks.push_back({"state-roundtrip", kRequired,
+                      "a state saved and loaded into a fresh instance is saved back with its bytes after one process "
+                      "call, and kept after audio",
                       stateRoundTrip});
-    checks.push_back({"controller-state",
-                      "the controller, its own and a fresh one, takes up the parameter values of the processor's state",
+    checks.push_back({"controller-state", kRequired,
+                      "the controller, its own and a fresh one, takes up the parameter values of the processor's "
+                      "state (stepped ones to their step)",
                       controllerState});
-    checks.push_back({"bad-state-refused",
+    checks.push_back({"bad-state-refused", kRecommended,
                       "empty, truncated and all-ones state blobs are refused and leave processor and controller as "
                       "they were",
                       badStateRefused});
-    checks.push_back({"state-while-processing",
-                      "getState and setState on another thread while audio runs: each load is saved back as loaded",
+    checks.push_back({"state-while-processing", kRequired,
+                      "getState and setState on another thread while audio runs: each load is saved back as loaded "
+                      "once one process call has followed it",
                       stateWhileProcessing});
 }
 

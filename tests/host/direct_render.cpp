@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "host/parameter_changes.h"
@@ -16,7 +17,7 @@ std::vector<float> renderDirectly(const std::vector<float>& input, double rate, 
                                   const std::vector<BlockPoint>& points)
 {
     qvhost::PluginSession session;
-    if (!session.open(factory()) || !session.prepare(rate, block)) {
+    if (!session.open(audioClass()) || !session.prepare(rate, block)) {
         ADD_FAILURE() << session.error();
         return {};
     }
@@ -60,6 +61,18 @@ std::vector<float> testSignal(std::size_t samples, double rate, std::uint32_t se
                                        0.1 * wobble);
     }
     return signal;
+}
+
+}  // namespace qvtest
+
+namespace qvtest {
+
+void expectSameBits(const std::vector<float>& expected, const std::vector<float>& actual, const std::string& what)
+{
+    ASSERT_EQ(expected.size(), actual.size()) << what;
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(expected[i]), std::bit_cast<std::uint32_t>(actual[i]))
+            << what << ": sample " << i << " is " << actual[i] << ", directly " << expected[i];
 }
 
 }  // namespace qvtest

@@ -19,6 +19,9 @@ struct BlockPoint {
 std::vector<float> renderDirectly(const std::vector<float>& input, double rate, std::int32_t block,
                                   const std::vector<BlockPoint>& points = {});
 
+// Bit for bit, with the first differing sample named (a gtest failure).
+void expectSameBits(const std::vector<float>& expected, const std::vector<float>& actual, const std::string& what);
+
 // A test signal: a 440 Hz sine with a little noise, the same every time.
 std::vector<float> testSignal(std::size_t samples, double rate, std::uint32_t seed = 1);
 

@@ -1,6 +1,8 @@
 #include "tests/host/run_tool.h"
 
 #include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,11 +17,15 @@ extern char** environ;
 
 namespace qvtest {
 
-ToolRun runQvhost(const std::vector<std::string>& arguments)
+ToolProcess::ToolProcess(const std::vector<std::string>& arguments, const std::vector<std::string>& environment)
 {
-    ToolRun run;
     int outPipe[2], errPipe[2];
-    if (pipe(outPipe) != 0 || pipe(errPipe) != 0) return run;
+    if (pipe(outPipe) != 0) return;
+    if (pipe(errPipe) != 0) {
+        close(outPipe[0]);
+        close(outPipe[1]);
+        return;
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, outPipe[1], STDOUT_FILENO);
@@ -32,21 +38,41 @@ ToolRun runQvhost(const std::vector<std::string>& arguments)
     std::vector<char*> argv;
     for (std::string& a : all) argv.push_back(a.data());
     argv.push_back(nullptr);
-    pid_t child = -1;
-    const int spawned = posix_spawn(&child, QV_HOST_EXE, &actions, nullptr, argv.data(), environ);
+    std::vector<std::string> entries = environment;
+    std::vector<char*> envp;
+    for (std::string& e : entries) envp.push_back(e.data());
+    for (char** e = environ; *e != nullptr; ++e) envp.push_back(*e);
+    envp.push_back(nullptr);
+    const int spawned = posix_spawn(&pid_, QV_HOST_EXE, &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(outPipe[1]);
     close(errPipe[1]);
+    out_ = outPipe[0];
+    err_ = errPipe[0];
     if (spawned != 0) {
-        close(outPipe[0]);
-        close(errPipe[0]);
-        run.err = "cannot start " QV_HOST_EXE;
-        return run;
+        pid_ = -1;
+        startError_ = "cannot start " QV_HOST_EXE;
     }
+}
+
+ToolProcess::~ToolProcess()
+{
+    if (pid_ > 0) {
+        kill(pid_, SIGKILL);
+        finish();
+    }
+    if (out_ >= 0) close(out_);
+    if (err_ >= 0) close(err_);
+}
+
+ToolRun ToolProcess::finish()
+{
+    ToolRun run;
+    run.err = startError_;
     // Read both pipes together, so neither can fill up and stall the tool.
-    pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
+    pollfd fds[2] = {{out_, POLLIN, 0}, {err_, POLLIN, 0}};
     std::string* sinks[2] = {&run.out, &run.err};
-    int open = 2;
+    int open = (out_ >= 0) + (err_ >= 0);
     while (open > 0) {
         if (poll(fds, 2, -1) < 0) break;
         for (int i = 0; i < 2; ++i) {
@@ -62,10 +88,21 @@ ToolRun runQvhost(const std::vector<std::string>& arguments)
             }
         }
     }
+    out_ = err_ = -1;
+    if (pid_ <= 0) return run;
     int status = 0;
-    waitpid(child, &status, 0);
+    rusage usage{};
+    wait4(pid_, &status, 0, &usage);
+    pid_ = -1;
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    run.peakMemoryKiB = usage.ru_maxrss;
     return run;
+}
+
+ToolRun runQvhost(const std::vector<std::string>& arguments, const std::vector<std::string>& environment)
+{
+    return ToolProcess(arguments, environment).finish();
 }
 
 ScratchFolder::ScratchFolder()

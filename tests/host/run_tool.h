@@ -2,6 +2,8 @@
 // back its exit code and everything it printed; and a scratch folder.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -9,12 +11,31 @@ namespace qvtest {
 
 struct ToolRun {
     int exitCode = -1;  // -1 when it did not exit normally
+    int signal = 0;     // the signal that ended it, if one did
+    long peakMemoryKiB = 0;
     std::string out;
     std::string err;
 };
 
-// qvhost with these arguments (no shell involved).
-ToolRun runQvhost(const std::vector<std::string>& arguments);
+// qvhost started with these arguments (no shell involved) and these
+// NAME=VALUE entries added to the environment; finish() waits for it.
+class ToolProcess {
+public:
+    explicit ToolProcess(const std::vector<std::string>& arguments, const std::vector<std::string>& environment = {});
+    ~ToolProcess();
+    ToolProcess(const ToolProcess&) = delete;
+    ToolProcess& operator=(const ToolProcess&) = delete;
+    pid_t pid() const { return pid_; }
+    ToolRun finish();
+
+private:
+    pid_t pid_ = -1;
+    int out_ = -1;
+    int err_ = -1;
+    std::string startError_;
+};
+
+ToolRun runQvhost(const std::vector<std::string>& arguments, const std::vector<std::string>& environment = {});
 
 // A fresh folder, removed with everything in it when the object goes.
 class ScratchFolder {

@@ -1,7 +1,10 @@
-// qvhost check: passes on the bundle, and names the check that a
-// deliberately broken build of it fails.
+// qvhost check: passes on the bundle and on the second plug-in (with the
+// warnings its recommended checks give), and names the check that a
+// deliberately broken build of either fails.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
 #include <sstream>
 
 #include "tests/host/run_tool.h"
@@ -19,13 +22,37 @@ std::vector<std::pair<std::string, bool>> results(const std::string& out)
     std::string line;
     while (std::getline(lines, line)) {
         const bool pass = line.rfind("PASS  ", 0) == 0;
-        if (!pass && line.rfind("FAIL  ", 0) != 0) continue;
+        if (!pass && line.rfind("FAIL  ", 0) != 0 && line.rfind("WARN  ", 0) != 0) continue;
         std::istringstream words(line.substr(6));
         std::string name;
         words >> name;
         found.emplace_back(name, pass);
     }
     return found;
+}
+
+// The names on lines that start with `tag` ("WARN  ", "FAIL  ").
+std::set<std::string> tagged(const std::string& out, const std::string& tag)
+{
+    std::set<std::string> names;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind(tag, 0) == 0) names.insert(line.substr(6, line.find(' ', 6) - 6));
+    return names;
+}
+
+std::string stereoBundle(const std::string& fault = "")
+{
+    return std::string(QV_STEREO_DIR) + "/qv_stereo_fx" + (fault.empty() ? "" : "_" + fault) + ".vst3";
+}
+
+const std::string kDelayClass = "QV Test Stereo Delay";
+
+std::size_t listedChecks()
+{
+    const ToolRun list = runQvhost({"check", "--list"});
+    EXPECT_EQ(list.exitCode, 0);
+    return static_cast<std::size_t>(std::count(list.out.begin(), list.out.end(), '\n'));
 }
 
 }  // namespace
@@ -35,44 +62,101 @@ TEST(QvhostCheck, EveryCheckPassesOnTheBundle)
     const ToolRun run = runQvhost({"check", bundlePath()});
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
     const auto found = results(run.out);
-    const ToolRun list = runQvhost({"check", "--list"});
-    ASSERT_EQ(list.exitCode, 0);
-    std::size_t listed = 0;
-    for (char c : list.out) listed += c == '\n';
+    const std::size_t listed = listedChecks();
     EXPECT_EQ(found.size(), listed) << "every listed check runs";
     for (const auto& [name, pass] : found) EXPECT_TRUE(pass) << name;
     EXPECT_NE(run.out.find(std::to_string(listed) + " of " + std::to_string(listed) + " checks passed"),
               std::string::npos);
 }
 
+TEST(QvhostCheck, StrictTooOnOurBundleAndWarningsOnlyForTheRecommendedOnTheSecondPlugin)
+{
+    EXPECT_EQ(runQvhost({"check", bundlePath(), "--strict"}).exitCode, 0);
+    // Both classes of the second plug-in read older, shorter states and have a
+    // bypass whose controller does not read its own "Off": two warnings.
+    for (const std::string& cls : {kDelayClass, std::string("QV Test Stereo Level")}) {
+        SCOPED_TRACE(cls);
+        const ToolRun run = runQvhost({"check", stereoBundle(), "--class", cls});
+        EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+        EXPECT_EQ(tagged(run.out, "FAIL  "), std::set<std::string>{}) << run.out;
+        EXPECT_EQ(tagged(run.out, "WARN  "), (std::set<std::string>{"bad-state-refused", "value-text"})) << run.out;
+        EXPECT_NE(run.out.find("warnings: bad-state-refused, value-text"), std::string::npos) << run.out;
+        const ToolRun strict = runQvhost({"check", stereoBundle(), "--class", cls, "--strict"});
+        EXPECT_EQ(strict.exitCode, 1) << strict.out;
+        EXPECT_NE(strict.out.find("warnings (failing under --strict)"), std::string::npos) << strict.out;
+    }
+}
+
+TEST(QvhostCheck, JsonGivesEachChecksNameLevelResultAndMessage)
+{
+    const ToolRun run = runQvhost({"check", stereoBundle(), "--class", kDelayClass, "--json"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out.rfind("{", 0), 0u) << run.out;
+    for (const char* expected :
+         {"\"class\": \"QV Test Stereo Delay\"", "\"result\": \"pass\"", "\"warnings\": 2", "\"failed\": 0",
+          "\"name\": \"bad-state-refused\",\n      \"level\": \"recommended\",\n      "
+          "\"result\": \"warn\",\n      \"message\": \"the processor accepts a state cut to half",
+          "\"name\": \"state-roundtrip\",\n      \"level\": \"required\",\n      "
+          "\"result\": \"pass\",\n      \"message\": \"\""})
+        EXPECT_NE(run.out.find(expected), std::string::npos) << expected << "\nin:\n" << run.out;
+    std::size_t names = 0;
+    for (std::size_t at = 0; (at = run.out.find("\"name\": ", at)) != std::string::npos; ++at) ++names;
+    EXPECT_EQ(names, listedChecks());
+    EXPECT_EQ(run.out.find("PASS  "), std::string::npos) << "no text lines with --json";
+}
+
 TEST(QvhostCheck, BrokenBuildsFailTheNamedCheck)
 {
     const struct {
         const char* fault;
-        const char* bundle;
+        std::vector<std::string> args;
         std::vector<std::string> mustFail;
     } rows[] = {
-        {"setState drops its data", QV_FAULT_DROP_STATE_BUNDLE, {"state-roundtrip", "state-while-processing"}},
-        {"the process call ignores automation", QV_FAULT_IGNORE_AUTOMATION_BUNDLE, {"automation", "controller-state"}},
+        {"setState drops its data", {QV_FAULT_DROP_STATE_BUNDLE}, {"state-roundtrip", "state-while-processing"}},
+        {"the process call ignores automation",
+         {QV_FAULT_IGNORE_AUTOMATION_BUNDLE},
+         {"automation", "controller-state"}},
+        {"a loaded state is never taken up",
+         {stereoBundle("state_never_applied"), "--class", kDelayClass},
+         {"state-roundtrip", "state-while-processing"}},
+        {"an arrangement accepted but not taken up",
+         {stereoBundle("arrangement_not_taken"), "--class", kDelayClass},
+         {"bus-arrangements"}},
+        {"NaN for silence", {stereoBundle("nan_output"), "--class", kDelayClass}, {"output-finite", "sample-rates"}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.fault);
-        const ToolRun run = runQvhost({"check", row.bundle});
+        std::vector<std::string> args = {"check"};
+        args.insert(args.end(), row.args.begin(), row.args.end());
+        const ToolRun run = runQvhost(args);
         EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
-        const auto found = results(run.out);
-        for (const std::string& name : row.mustFail) {
-            auto it = std::find_if(found.begin(), found.end(), [&](const auto& r) { return r.first == name; });
-            ASSERT_NE(it, found.end()) << name << " did not run";
-            EXPECT_FALSE(it->second) << name << " passed";
-        }
+        const std::set<std::string> failedChecks = tagged(run.out, "FAIL  ");
+        for (const std::string& name : row.mustFail) EXPECT_TRUE(failedChecks.count(name)) << name << "\n" << run.out;
         EXPECT_NE(run.out.find("; failed: "), std::string::npos) << run.out;
-        // The lifecycle and parameter checks have nothing to do with either fault.
-        for (const char* name : {"function-tables", "bus-counts", "value-text"}) {
-            auto it = std::find_if(found.begin(), found.end(), [&](const auto& r) { return r.first == name; });
-            ASSERT_NE(it, found.end());
-            EXPECT_TRUE(it->second) << name;
-        }
+        // The lifecycle and parameter checks have nothing to do with any of the faults.
+        for (const char* name : {"function-tables", "bus-counts", "parameter-conversions"})
+            EXPECT_FALSE(failedChecks.count(name)) << name;
     }
+}
+
+TEST(QvhostCheck, SeveralAudioClassesNeedClassByNameOrIdentifier)
+{
+    const ToolRun none = runQvhost({"check", stereoBundle()});
+    EXPECT_EQ(none.exitCode, 2);
+    EXPECT_NE(none.err.find("qvhost check: error: the module offers 2 audio classes; choose one with --class NAME or "
+                            "--class CID: QV Test Stereo Delay (6A1E2F304B5C4D6E8F7081920A1B2C3D), QV Test Stereo "
+                            "Level (7B2F30415C6D4E7F908192A31B2C3D4E)"),
+              std::string::npos)
+        << none.err;
+    const ToolRun unknown = runQvhost({"check", stereoBundle(), "--class", "Reverb"});
+    EXPECT_EQ(unknown.exitCode, 2);
+    EXPECT_NE(unknown.err.find("--class Reverb: no audio class of this name or identifier"), std::string::npos)
+        << unknown.err;
+    // An identifier in any letter case, with dashes and braces.
+    const ToolRun byCid = runQvhost(
+        {"check", stereoBundle(), "--class", "{7b2f3041-5c6d-4e7f-9081-92a31b2c3d4e}", "--only", "bus-counts"});
+    EXPECT_EQ(byCid.exitCode, 0) << byCid.err;
+    EXPECT_NE(byCid.out.find(": QV Test Stereo Level\n"), std::string::npos) << byCid.out;
 }
 
 TEST(QvhostCheck, OnlyRunsTheNamedChecksAndRefusesUnknownNames)

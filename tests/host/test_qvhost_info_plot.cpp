@@ -32,6 +32,45 @@ TEST(QvhostInfo, ShowsClassesBusesAndParametersThroughThePluginsOwnText)
         EXPECT_NE(run.out.find(expected), std::string::npos) << "missing:\n" << expected << "\nin:\n" << run.out;
 }
 
+TEST(QvhostInfo, ListsEveryClassAndDescribesEachAudioClassWithFlagsAndSteps)
+{
+    const std::string stereo = std::string(QV_STEREO_DIR) + "/qv_stereo_fx.vst3";
+    const ToolRun run = runQvhost({"info", stereo});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    for (const char* expected : {
+             "classes: 4\n",
+             "  [1] QV Test Stereo Delay Controller\n",
+             "  [3] QV Test Stereo Level Controller\n",
+             "plug-in: QV Test Stereo Delay\naudio inputs: 1\n  [0] \"Stereo In\", 2 channels, main, active by "
+             "default, "
+             "arrangement 0x3 (stereo)\n",
+             "  Bypass (id 101, 0x65)\n      short title  Byp\n      units        (none)\n      default      Off "
+             "(normalized 0)\n      range        Off to On\n      steps        1 (Off, On)\n      flags        65537 "
+             "(automatable, bypass)\n",
+             "      steps        8 (0, 50, 100, 150, 200, 250, 300, 350, 400)\n",
+             "      steps        2 (Clean, Soft, Hard)\n      flags        9 (automatable, list)\n",
+             "tail: 19200 samples\nplug-in: QV Test Stereo Level\n",
+             "parameters: 3\n",
+         })
+        EXPECT_NE(run.out.find(expected), std::string::npos) << "missing:\n" << expected << "\nin:\n" << run.out;
+
+    const ToolRun one = runQvhost({"info", stereo, "--class", "qv test stereo level", "--json"});
+    ASSERT_EQ(one.exitCode, 0) << one.err;
+    EXPECT_EQ(one.out.find("\"name\": \"QV Test Stereo Delay\",\n      \"cid\": \"6A1E2F304B5C4D6E8F7081920A1B2C3D\",\n"
+                           "      \"buses\""),
+              std::string::npos)
+        << "only the chosen class is described";
+    for (const char* expected : {
+             "\"vendor\": \"Quorvel tests\"",
+             "\"plugins\": [\n    {\n      \"name\": \"QV Test Stereo Level\"",
+             "\"title\": \"Bypass\"",
+             "\"flagNames\": [\n            \"automatable\",\n            \"bypass\"\n          ]",
+             "\"steps\": [\n            \"Clean\",\n            \"Soft\",\n            \"Hard\"\n          ]",
+             "\"tail\": 0",
+         })
+        EXPECT_NE(one.out.find(expected), std::string::npos) << "missing:\n" << expected << "\nin:\n" << one.out;
+}
+
 TEST(QvhostPlot, DrawsTheMeasuredPitchSwingAsSvg)
 {
     ScratchFolder folder;

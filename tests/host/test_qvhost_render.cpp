@@ -23,15 +23,6 @@ std::vector<std::string> renderArgs(const std::string& in, const std::string& ou
     return args;
 }
 
-// Bit for bit, with the first differing sample named.
-void expectSameBits(const std::vector<float>& expected, const std::vector<float>& actual, const std::string& what)
-{
-    ASSERT_EQ(expected.size(), actual.size()) << what;
-    for (std::size_t i = 0; i < expected.size(); ++i)
-        ASSERT_EQ(std::bit_cast<std::uint32_t>(expected[i]), std::bit_cast<std::uint32_t>(actual[i]))
-            << what << ": sample " << i << " is " << actual[i] << ", directly " << expected[i];
-}
-
 std::vector<float> monoOutput(const std::string& path)
 {
     WavContent out = readWav(path);
@@ -204,7 +195,7 @@ TEST(QvhostRender, FailuresSayWhyWriteNothingAndLeaveTheInputAlone)
          "cannot open automation file"},
         {"state the plug-in refuses", renderArgs(mono, out, {"--state-in", badState}),
          "the processor refuses the state"},
-        {"block size 0", renderArgs(mono, out, {"--block", "0"}), "--block 0 must lie between 1 and"},
+        {"block size 0", renderArgs(mono, out, {"--block", "0"}), "--block: expected a whole number from 1 to 1048576"},
         {"missing bundle", {"render", folder.path("none.vst3"), mono, out}, "is not a folder"},
     };
     for (const auto& row : rows) {

@@ -29,6 +29,14 @@ Steinberg_IPluginFactory3* factory()
     return f;
 }
 
+qvhost::PluginClass audioClass()
+{
+    qvhost::PluginClass chosen;
+    std::string error;
+    if (!qvhost::chooseAudioClass(factory(), "", chosen, error)) ADD_FAILURE() << error;
+    return chosen;
+}
+
 Steinberg_uint32 countOf(void* iface)
 {
     auto* unknown = static_cast<Steinberg_FUnknown*>(iface);

@@ -9,6 +9,7 @@
 
 #include "abi/vst3_abi.h"
 #include "host/module_loader.h"
+#include "host/plugin_class.h"
 
 namespace qvtest {
 
@@ -18,6 +19,8 @@ std::string bundlePath();
 // The loaded module, opened on first use and kept for the whole program.
 qvhost::LoadedModule& module();
 Steinberg_IPluginFactory3* factory();
+// The module's one audio processor class, as the host's sessions take it.
+qvhost::PluginClass audioClass();
 
 // The function table behind an interface pointer.
 template <class Interface>

@@ -1,0 +1,84 @@
+#include "host/plugin_class.h"
+
+#include <cctype>
+#include <cstring>
+
+#include "host/ascii_case.h"
+#include "host/result_text.h"
+#include "host/utf16.h"
+
+namespace qvhost {
+
+namespace {
+
+constexpr const char* kAudioModuleClass = "Audio Module Class";
+
+// "{dbb69834-0703-...}" -> "DBB698340703..."; empty when it is no identifier.
+std::string cidDigits(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        if (c == '-' || c == '{' || c == '}') continue;
+        if (!std::isxdigit(static_cast<unsigned char>(c))) return {};
+        out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    return out.size() == 32 ? out : std::string();
+}
+
+}  // namespace
+
+std::vector<PluginClass> audioClasses(Steinberg_IPluginFactory3* factory)
+{
+    std::vector<PluginClass> classes;
+    if (factory == nullptr) return classes;
+    const Steinberg_int32 count = factory->lpVtbl->countClasses(factory);
+    for (Steinberg_int32 i = 0; i < count; ++i) {
+        Steinberg_PClassInfo info{};
+        if (factory->lpVtbl->getClassInfo(factory, i, &info) != Steinberg_kResultOk) continue;
+        if (textOf(info.category) != kAudioModuleClass) continue;
+        PluginClass c;
+        c.factory = factory;
+        std::memcpy(c.cid.bytes, info.cid, sizeof c.cid.bytes);
+        c.name = textOf(info.name);
+        classes.push_back(std::move(c));
+    }
+    return classes;
+}
+
+std::string classList(const std::vector<PluginClass>& classes)
+{
+    std::string out;
+    for (const PluginClass& c : classes) out += (out.empty() ? "" : ", ") + c.name + " (" + tuidText(c.cid.bytes) + ")";
+    return out;
+}
+
+bool chooseAudioClass(Steinberg_IPluginFactory3* factory, const std::string& selector, PluginClass& chosen,
+                      std::string& error, bool* usage)
+{
+    const std::vector<PluginClass> classes = audioClasses(factory);
+    if (usage != nullptr) *usage = !classes.empty();
+    if (classes.empty()) {
+        error = "the plug-in offers no \"Audio Module Class\"";
+        return false;
+    }
+    if (selector.empty()) {
+        if (classes.size() == 1) {
+            chosen = classes[0];
+            return true;
+        }
+        error = "the module offers " + std::to_string(classes.size()) +
+                " audio classes; choose one with --class NAME or --class CID: " + classList(classes);
+        return false;
+    }
+    const std::string digits = cidDigits(selector);
+    for (const PluginClass& c : classes)
+        if ((!digits.empty() && digits == tuidText(c.cid.bytes)) || lowered(c.name) == lowered(selector)) {
+            chosen = c;
+            return true;
+        }
+    error =
+        "--class " + selector + ": no audio class of this name or identifier; the module offers " + classList(classes);
+    return false;
+}
+
+}  // namespace qvhost

@@ -1,0 +1,43 @@
+// The test plug-in's parameters: a continuous level, a bypass, a stepped
+// delay and a list of shapes, with the mapping between normalized and plain
+// values and the value texts, shared by processor and controller.
+#pragma once
+
+#include <cstddef>
+
+#include "abi/vst3_abi.h"
+
+namespace stereofx {
+
+enum ParameterIndex : std::size_t { kLevel, kBypass, kDelay, kShape, kParameterCount };
+
+struct ParameterSpec {
+    Steinberg_Vst_ParamID id;
+    const char* title;
+    const char* shortTitle;
+    const char* units;
+    Steinberg_int32 stepCount;  // 0: continuous
+    double defaultNormalized;
+    Steinberg_int32 flags;
+};
+
+const ParameterSpec& parameterSpec(std::size_t index);
+// The index of a parameter id, or kParameterCount.
+std::size_t parameterIndexOf(Steinberg_Vst_ParamID id);
+
+// Stepped values snap to their step: plain = min(steps, floor(n * (steps + 1))).
+double toPlain(std::size_t index, double normalized);
+double toNormalized(std::size_t index, double plain);
+
+inline constexpr double kDelayStepMs = 50.0;
+inline constexpr int kDelaySteps = 8;
+inline constexpr double kMaxDelaySeconds = kDelayStepMs * kDelaySteps / 1000.0;
+
+// The value text of a plain value, ASCII, at most 127 characters.
+void valueText(std::size_t index, double plain, char* text, std::size_t size);
+// Typed text read back as a plain value; false when it is not understood.
+// The bypass reads numbers only, not its own "Off" and "On", as some
+// controllers do.
+bool parseText(std::size_t index, const char* text, double& plain);
+
+}  // namespace stereofx
