@@ -5,17 +5,16 @@
 // so that both sides meet the same machine state; the table keeps the
 // fastest repetition of each row.
 #include <benchmark/benchmark.h>
-#include <xmmintrin.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "dsp/plugin.h"
+#include "ratio_reporter.h"
 #if QV_BENCH_PEER
 #include "ladspa_peer.h"
 #endif
@@ -43,27 +42,6 @@ constexpr row rows[] = {
 // Samples each instance processes per iteration.
 constexpr std::size_t span = 4096;
 
-std::vector<float> noise(std::size_t n)
-{
-    std::vector<float> v(n);
-    std::uint32_t s = 0x9E3779B9u;
-    for (float& x : v) {
-        s = s * 1664525u + 1013904223u;
-        x = static_cast<float>(static_cast<std::int32_t>(s)) * (0.5f / 2147483648.0f);
-    }
-    return v;
-}
-
-// Flush-to-zero and denormals-are-zero, as the process call sets them.
-class ftz_daz {
-public:
-    ftz_daz() : saved_(_mm_getcsr()) { _mm_setcsr(saved_ | 0x8040u); }
-    ~ftz_daz() { _mm_setcsr(saved_); }
-
-private:
-    unsigned saved_;
-};
-
 struct engine_instance {
     plugin engine;
     std::vector<float> memory;
@@ -86,9 +64,9 @@ std::unique_ptr<engine_instance> make_engine(const row& r)
 template <class Process>
 void run_blocks(benchmark::State& state, const row& r, Process process)
 {
-    const std::vector<float> in = noise(span);
+    const std::vector<float> in = bench_noise(span);
     std::vector<float> out(span * r.instances);
-    ftz_daz mode;
+    host_fp_mode mode(true);  // as the process call sets it
     for (auto _ : state) {
         for (std::size_t at = 0; at < span; at += r.block)
             for (std::size_t k = 0; k < r.instances; ++k) process(k, &in[at], &out[k * span + at], r.block);
@@ -110,15 +88,12 @@ void bench_ours(benchmark::State& state, const row& r)
 void bench_peer(benchmark::State& state, const row& r)
 {
 #if QV_BENCH_PEER
-    ladspa_peer peer("/usr/lib/ladspa/tap_vibrato.so", "tap_vibrato");
+    ladspa_peer peer(peer_vibrato_library, peer_vibrato_label);
     if (!peer.ok()) {
         state.SkipWithError("peer not installed");
         return;
     }
-    const std::vector<ladspa_control> controls = {{"Frequency [Hz]", 3.0f},
-                                                  {"Depth [%]", r.amount == 0.0f ? 0.0f : 10.0f},
-                                                  {"Dry Level [dB]", -90.0f},
-                                                  {"Wet Level [dB]", 0.0f}};
+    const std::vector<ladspa_control> controls = peer_vibrato_controls(3.0f, r.amount);
     for (std::size_t k = 0; k < r.instances; ++k) peer.add_instance(r.fs, controls);
     run_blocks(state, r, [&](std::size_t k, const float* x, float* y, std::size_t n) { peer.run(k, x, y, n); });
 #else
@@ -127,60 +102,9 @@ void bench_peer(benchmark::State& state, const row& r)
 #endif
 }
 
-// Keeps ns per sample of every run (the fastest of its repetitions) and
-// prints the ratio table at the end.
-class ratio_reporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            auto items = run.counters.find("items_per_second");
-            if (run.error_occurred || run.run_type != Run::RT_Iteration || items == run.counters.end() ||
-                items->second.value <= 0.0)
-                continue;
-            // The fastest repetition: the least disturbed by the rest of the machine.
-            const double ns = 1e9 / items->second.value;
-            auto [at, fresh] = ns_per_sample_.try_emplace(run.run_name.str(), ns);
-            if (!fresh && ns < at->second) at->second = ns;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    void print_table() const
-    {
-        std::printf("\n%-28s %12s %12s %10s\n", "row", "ours ns/smp", "peer ns/smp", "ours/peer");
-        for (const row& r : rows) {
-            const double ours = find(std::string("ours/") + r.name);
-            const double peer = find(std::string("peer/") + r.name);
-            if (peer > 0.0)
-                std::printf("%-28s %12.3f %12.3f %10.3f\n", r.name, ours, peer, ours / peer);
-            else
-                std::printf("%-28s %12.3f %12s %10s\n", r.name, ours, "-", "-");
-        }
-    }
-
-private:
-    double find(const std::string& prefix) const
-    {
-        for (const auto& [name, ns] : ns_per_sample_)
-            if (name.rfind(prefix, 0) == 0) return ns;
-        return 0.0;
-    }
-    std::map<std::string, double> ns_per_sample_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    for (const row& r : rows) {
-        benchmark::RegisterBenchmark((std::string("ours/") + r.name).c_str(), bench_ours, r);
-        benchmark::RegisterBenchmark((std::string("peer/") + r.name).c_str(), bench_peer, r);
-    }
-    benchmark::Initialize(&argc, argv);
-    ratio_reporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.print_table();
-    benchmark::Shutdown();
-    return 0;
+    return run_side_by_side(argc, argv, std::vector<row>(std::begin(rows), std::end(rows)), bench_ours, bench_peer);
 }

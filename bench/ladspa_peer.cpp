@@ -41,20 +41,25 @@ ladspa_peer::~ladspa_peer()
 
 std::size_t ladspa_peer::add_instance(float fs, const std::vector<ladspa_control>& controls)
 {
-    instance inst{descriptor_->instantiate(descriptor_, static_cast<unsigned long>(fs)),
-                  std::vector<float>(descriptor_->PortCount, 0.0f)};
-    for (unsigned long p = 0; p < descriptor_->PortCount; ++p) {
-        if (!LADSPA_IS_PORT_CONTROL(descriptor_->PortDescriptors[p])) continue;
-        for (const ladspa_control& c : controls)
-            if (std::strcmp(descriptor_->PortNames[p], c.port_name) == 0) inst.controls[p] = c.value;
-    }
-    instances_.push_back(std::move(inst));
+    instances_.push_back({descriptor_->instantiate(descriptor_, static_cast<unsigned long>(fs)),
+                          std::vector<float>(descriptor_->PortCount, 0.0f)});
+    set_controls(instances_.size() - 1, controls);
     instance& i = instances_.back();
     for (unsigned long p = 0; p < descriptor_->PortCount; ++p)
         if (LADSPA_IS_PORT_CONTROL(descriptor_->PortDescriptors[p]))
             descriptor_->connect_port(i.handle, p, &i.controls[p]);
     if (descriptor_->activate) descriptor_->activate(i.handle);
     return instances_.size() - 1;
+}
+
+void ladspa_peer::set_controls(std::size_t index, const std::vector<ladspa_control>& controls)
+{
+    instance& i = instances_[index];
+    for (unsigned long p = 0; p < descriptor_->PortCount; ++p) {
+        if (!LADSPA_IS_PORT_CONTROL(descriptor_->PortDescriptors[p])) continue;
+        for (const ladspa_control& c : controls)
+            if (std::strcmp(descriptor_->PortNames[p], c.port_name) == 0) i.controls[p] = c.value;
+    }
 }
 
 void ladspa_peer::run(std::size_t index, const float* in, float* out, std::size_t n)

@@ -6,15 +6,18 @@
 //   targets are fixed points of their steps, checked on the bits;
 // - with an increment in (0, 1) and the phase in [+0, 1), the phase stays
 //   in (0, 2) before folding, so both floors reduce to a compare;
-// - a feedback delay resting on its target keeps its read position moving
-//   with the write position, one cell per sample;
+// - a feedback delay resting keeps its read position moving with the write
+//   position, one cell per sample: resting on its target, or a hair short of
+//   it where the snapping step gives its bits back (a fixed point, checked on
+//   the bits; the split of that value is taken once, as every sample's would
+//   be);
 // - the count of a delay takes one truncation, and the snap test is a branch
 //   the loop almost never takes, kept off the delay's dependency chain;
 // - with the feedback gain exactly +0, v = (r * +0) + x is x itself whenever
 //   r is finite and x is +0 or a normal number below 2^126; when every input
-//   of the block and every ring cell the feedback reads qualify, x goes into
-//   the ring as it is and the feedback read, with its chain through the
-//   ring, is skipped.
+//   of the block and every ring cell the feedback reads qualify (checked four
+//   at a time, however far back the read lies), x goes into the ring as it
+//   is and the feedback read is skipped.
 // Blocks outside these conditions go through the step-by-step path.
 #include <cstdint>
 
@@ -100,21 +103,65 @@ inline bool passes_feedback_unchanged(float x)
 // A cell whose interpolation with a neighbour like it cannot overflow.
 inline bool below_2_126(float c) { return ((qv_bits(c) >> 23) & 0xFFu) <= 252u; }
 
+typedef std::int32_t lanes_i4 __attribute__((vector_size(16)));
+
+inline lanes_i4 bits_at(const float* at)
+{
+    lanes_i4 b;
+    __builtin_memcpy(&b, at, sizeof b);
+    return b;
+}
+
+inline bool none_set(lanes_i4 bad) { return (bad[0] | bad[1] | bad[2] | bad[3]) == 0; }
+
+// passes_feedback_unchanged for n samples, four at a time.
+bool all_pass_feedback_unchanged(const float* x, std::size_t n)
+{
+    lanes_i4 bad = {0, 0, 0, 0};
+    std::size_t k = 0;
+    for (; k + 4 <= n; k += 4) {
+        const lanes_i4 b = bits_at(x + k);
+        const lanes_i4 e = (b >> 23) & 0xFF;
+        bad |= ((e < 1) | (e > 252)) & (b != 0);
+    }
+    bool ok = none_set(bad);
+    for (; k < n; ++k) ok &= passes_feedback_unchanged(x[k]);
+    return ok;
+}
+
+// below_2_126 for `count` cells from `from` on, four at a time.
+bool all_below_2_126(const float* cells, std::size_t count)
+{
+    lanes_i4 bad = {0, 0, 0, 0};
+    std::size_t k = 0;
+    for (; k + 4 <= count; k += 4) bad |= ((bits_at(cells + k) >> 23) & 0xFF) > 252;
+    bool ok = none_set(bad);
+    for (; k < count; ++k) ok &= below_2_126(cells[k]);
+    return ok;
+}
+
 // Whether the feedback term leaves every v of the block equal to its x: the
 // gain is +0 and the resting feedback read meets only values below 2^126.
 bool feedback_is_silent(float fb_gain, const float* x, std::size_t n, const float* ring, std::size_t first_cell,
                         std::size_t length)
 {
     if (qv_bits(fb_gain) != 0u) return false;
-    bool ok = true;
-    for (std::size_t k = 0; k < n; ++k) ok &= passes_feedback_unchanged(x[k]);
-    // The cells read from the block's start on, as they are before it.
-    std::size_t cell = first_cell;
-    for (std::size_t k = 0; k <= n && k < length; ++k) {
-        ok &= below_2_126(ring[cell]);
-        cell = qv_delay_line_next(cell, length);
-    }
-    return ok;
+    // The cells read from the block's start on, as they are before it: up to
+    // the ring's end, then from its start.
+    const std::size_t cells = n + 1 < length ? n + 1 : length;
+    const std::size_t to_end = length - first_cell < cells ? length - first_cell : cells;
+    return all_pass_feedback_unchanged(x, n) && all_below_2_126(ring + first_cell, to_end) &&
+           all_below_2_126(ring, cells - to_end);
+}
+
+// A feedback delay off its target that one snapping step leaves as it is:
+// the glide has stopped for good. Its split is taken as each step would.
+bool fb_delay_frozen(qv_comb* c)
+{
+    const float v = c->fb_delay_value;
+    if (qv_bits(qv_smoother_step_snap(&c->delay_smoother, v, c->fb_delay_target)) != qv_bits(v)) return false;
+    split_delay(v * c->sample_rate, 1.0f, c->delay_line.length, &c->fb_whole, &c->fb_fraction);
+    return true;
 }
 
 // What stays fixed over a steady block.
@@ -258,16 +305,14 @@ void plugin_process(plugin* p, const float* const* inputs, float* const* outputs
     }
     const float* x = inputs[0];
     float* y = outputs[0];
-    const qv_comb* c = &p->comb;
-    if (!(c->fb_delay_value == c->fb_delay_target)) {
+    qv_comb* c = &p->comb;
+    if (!(c->fb_delay_value == c->fb_delay_target) && !fb_delay_frozen(c)) {
         run_steady_block<true, true, false>(p, x, y, n, g);
         return;
     }
     const std::size_t length = c->delay_line.length;
     const std::size_t fb_first = cell_before(cell_back(c->delay_line.write_index, c->fb_whole, length), length);
-    // Worth its scan only where the feedback reads the newest cells, so that
-    // each v would wait for the one before it; farther back the reads overlap.
-    const bool silent = c->fb_whole < 4 && feedback_is_silent(g.fb, x, n, c->delay_line.buffer, fb_first, length);
+    const bool silent = feedback_is_silent(g.fb, x, n, c->delay_line.buffer, fb_first, length);
     if (n >= 4) {
         if (silent)
             run_steady_block<false, true, true>(p, x, y, n, g);

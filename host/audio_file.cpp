@@ -147,7 +147,6 @@ bool AudioWriter::write(const float* interleaved, std::int64_t frames)
 bool AudioWriter::close()
 {
     if (file_ == nullptr) return true;
-    sf_write_sync(file_);
     const int result = sf_close(file_);
     file_ = nullptr;
     if (result != 0) {

@@ -61,7 +61,7 @@ public:
     // Integer samples are clipped.
     bool open(OutputFile& target, int channels, int sampleRate, std::int64_t expectedFrames, int format = 0);
     bool write(const float* interleaved, std::int64_t frames);
-    // Finishes the header; the caller then commits `target`.
+    // Finishes the header; the caller then commits `target`, which puts it on disk.
     bool close();
     const std::string& error() const { return error_; }
 

@@ -3,6 +3,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if defined(_WIN32)
+#include <io.h>
+#endif
 
 #include <cerrno>
 #include <climits>
@@ -19,6 +22,18 @@ namespace fs = std::filesystem;
 
 namespace {
 std::string why() { return std::strerror(errno); }
+
+// The file's data on disk; false with errno.
+bool syncToDisk(int fd)
+{
+#if defined(_WIN32)
+    return _commit(fd) == 0;
+#else
+    while (::fsync(fd) != 0)
+        if (errno != EINTR) return false;
+    return true;
+#endif
+}
 
 // What the hidden temporary name adds to the output's name.
 constexpr const char* kTempSuffix = ".partial-XXXXXX";
@@ -119,6 +134,7 @@ bool OutputFile::create(const std::string& path, const std::string& role)
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     fd_ = mkstemp(name.data());
+    writebackFrom_ = 0;
     if (fd_ < 0) {
         error_ = "cannot write to folder " + folder.string() + " for " + named() + ": " + why();
         return false;
@@ -174,11 +190,29 @@ bool OutputFile::write(const void* data, std::size_t size)
     return true;
 }
 
+void OutputFile::startWriteback()
+{
+#if defined(__linux__)
+    if (fd_ < 0 || direct_) return;
+    const off_t end = ::lseek(fd_, 0, SEEK_CUR);
+    if (end <= writebackFrom_) return;
+    // Only a start: a failure shows up in the sync of finish().
+    ::sync_file_range(fd_, writebackFrom_, end - writebackFrom_, SYNC_FILE_RANGE_WRITE);
+    writebackFrom_ = end;
+#endif
+}
+
 bool OutputFile::finish()
 {
     if (finished_) return true;
     if (fd_ < 0) {
         error_ = "no file open for " + named();
+        return false;
+    }
+    // On disk before the rename; a device or FIFO has nothing to sync.
+    if (!direct_ && !syncToDisk(fd_)) {
+        error_ = "cannot write " + named() + " to disk: " + why();
+        discard();
         return false;
     }
     const int closed = ::close(fd_);
@@ -221,6 +255,63 @@ void OutputFile::discard()
         ::unlink(temp_.c_str());
     }
     temp_.clear();
+}
+
+ChunkWriter::ChunkWriter(std::size_t floats, Write write)
+    : write_(std::move(write)), buffers_{std::vector<float>(floats), std::vector<float>(floats)}, thread_([this] { run(); })
+{
+}
+
+ChunkWriter::~ChunkWriter()
+{
+    {
+        const std::lock_guard<std::mutex> hold(mutex_);
+        stop_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+}
+
+// Never the one in flight: submit() turns to the other buffer as it hands one over.
+float* ChunkWriter::buffer() { return buffers_[next_].data(); }
+
+bool ChunkWriter::submit(std::int64_t frames)
+{
+    {
+        std::unique_lock<std::mutex> hold(mutex_);
+        changed_.wait(hold, [&] { return pending_ == 0 || failed_; });  // one chunk in flight at most
+        if (failed_) return false;
+        frames_[next_] = frames;
+        writing_ = next_;
+        pending_ = 1;
+        next_ ^= 1;
+    }
+    changed_.notify_all();
+    return true;
+}
+
+bool ChunkWriter::finish()
+{
+    std::unique_lock<std::mutex> hold(mutex_);
+    changed_.wait(hold, [&] { return pending_ == 0 || failed_; });
+    return !failed_;
+}
+
+void ChunkWriter::run()
+{
+    std::unique_lock<std::mutex> hold(mutex_);
+    for (;;) {
+        changed_.wait(hold, [&] { return stop_ || pending_ != 0; });
+        if (pending_ == 0) return;  // stopped with nothing left to write
+        const std::size_t b = writing_;
+        hold.unlock();
+        const bool ok = write_(buffers_[b].data(), frames_[b]);
+        hold.lock();
+        pending_ = 0;
+        if (!ok) failed_ = true;
+        changed_.notify_all();
+        if (failed_ || stop_) return;
+    }
 }
 
 bool sameFile(const std::string& a, const std::string& b)

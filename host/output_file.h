@@ -1,12 +1,19 @@
-// An output written to a temporary file beside its final name and renamed
-// into place only when complete; dropped (unlinked) otherwise, so a failed
-// or interrupted command never leaves a partial file. A symlink is followed
+// An output written to a temporary file beside its final name, put on disk
+// and renamed into place only when complete; dropped (unlinked) otherwise,
+// so a failed or interrupted command never leaves a partial file, and a
+// crash after the rename never leaves an empty or partial one. A symlink is followed
 // and its target replaced, keeping that file's mode (and owner where the
 // system lets us); a character device or a FIFO is written directly.
 #pragma once
 
+#include <condition_variable>
 #include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace qvhost {
 
@@ -27,7 +34,12 @@ public:
     bool direct() const { return direct_; }
     // Writes all bytes at the current position; false with error().
     bool write(const void* data, std::size_t size);
-    // Closes the file, so that every write error has shown; false with error().
+    // Starts putting on disk what was written up to the current position
+    // since the last call, without waiting for it (Linux; elsewhere, and for
+    // a device or FIFO, nothing), so that the sync of finish() finds little.
+    void startWriteback();
+    // Syncs a file to disk and closes it, so that every write error has
+    // shown; false with error().
     // A command writing several outputs finishes them all before committing any.
     bool finish();
     // Finishes the file if need be and renames it to its final name; false with error().
@@ -41,6 +53,7 @@ private:
     std::string named() const { return role_ + " " + path_; }
 
     int fd_ = -1;
+    long long writebackFrom_ = 0;  // first byte not yet handed to writeback
     bool direct_ = false;
     bool finished_ = false;
     std::string path_;
@@ -49,6 +62,46 @@ private:
     std::string temp_;
     int tempSlot_ = -1;  // where a signal finds temp_ to remove it
     std::string error_;
+};
+
+// Chunks of samples written on a thread of their own while the caller fills
+// the next: two buffers take turns, one being written while the other is
+// filled, so that writing (and its start of writeback) costs the caller no
+// time unless it is the slower side.
+class ChunkWriter {
+public:
+    // Writes `frames` frames of a buffer; false stops all further writing.
+    using Write = std::function<bool(const float* data, std::int64_t frames)>;
+
+    // Buffers of `floats` samples; `write` runs on the writer's thread, one
+    // chunk after the other, in order.
+    ChunkWriter(std::size_t floats, Write write);
+    // Waits for the chunk handed over to be written.
+    ~ChunkWriter();
+    ChunkWriter(const ChunkWriter&) = delete;
+    ChunkWriter& operator=(const ChunkWriter&) = delete;
+
+    // The buffer to fill next: free at once, as at most one is in flight.
+    float* buffer();
+    // Hands the filled buffer over; false once a write has failed.
+    bool submit(std::int64_t frames);
+    // Waits until everything handed over is written; false if a write failed.
+    bool finish();
+
+private:
+    void run();
+
+    Write write_;
+    std::vector<float> buffers_[2];
+    std::int64_t frames_[2] = {0, 0};
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::size_t next_ = 0;     // buffer the caller fills next; only the caller changes it
+    std::size_t writing_ = 0;  // buffer of the chunk in flight
+    int pending_ = 0;          // 1 while a chunk is in flight
+    bool failed_ = false;
+    bool stop_ = false;
+    std::thread thread_;  // last: starts once the rest is set up
 };
 
 // True when both names lead to the same existing file (links included).

@@ -175,10 +175,11 @@ std::string prepareOutput(const RenderOptions& o, RenderJob& job)
 }
 
 // Per-channel buffers for one chunk, grown only as far as the file fills
-// them, and a bounded buffer for the interleaved frames of one read.
+// them, and a bounded buffer for the interleaved frames of one read. A mono
+// file read into a single input channel, and a single output channel, need
+// no copies: the file's frames are that channel's samples.
 struct ChunkBuffers {
     std::vector<float> interleavedIn;
-    std::vector<float> interleavedOut;
     std::vector<std::vector<float>> in;
     std::vector<std::vector<float>> out;
     std::vector<float*> inPointers;
@@ -214,11 +215,19 @@ struct ChunkBuffers {
             std::fill(c.begin() + static_cast<std::ptrdiff_t>(at), c.begin() + static_cast<std::ptrdiff_t>(end), 0.0f);
     }
 
-    void interleave(std::size_t count)
+    // The output frames go to `target`: a single output channel is pointed
+    // there, so the plug-in writes them itself.
+    void aim(float* target)
     {
-        interleavedOut.resize(std::max(interleavedOut.size(), count * out.size()));
+        if (out.size() == 1) outPointers[0] = target;
+    }
+
+    // `count` rendered frames, interleaved into `target`.
+    void interleave(std::size_t count, float* target)
+    {
+        if (out.size() == 1 && outPointers[0] == target) return;
         for (std::size_t c = 0; c < out.size(); ++c)
-            for (std::size_t i = 0; i < count; ++i) interleavedOut[i * out.size() + c] = out[c][i];
+            for (std::size_t i = 0; i < count; ++i) target[i * out.size() + c] = out[c][i];
     }
 };
 
@@ -231,6 +240,14 @@ std::int64_t readChunk(AudioReader& reader, ChunkBuffers& buffers, std::int64_t 
     std::int64_t filled = 0;
     while (filled < chunk) {
         const std::int64_t want = std::min(piece, chunk - filled);
+        if (stride == 1 && buffers.in.size() == 1) {
+            buffers.grow(static_cast<std::size_t>(filled + want));
+            const std::int64_t n = reader.read(buffers.in[0].data() + filled, want);
+            if (n < 0) return -1;
+            if (n == 0) break;
+            filled += n;
+            continue;
+        }
         buffers.interleavedIn.resize(std::max(buffers.interleavedIn.size(), static_cast<std::size_t>(want) * stride));
         const std::int64_t n = reader.read(buffers.interleavedIn.data(), want);
         if (n < 0) return -1;
@@ -275,7 +292,8 @@ private:
 };
 
 // The whole input, then the tail, through the plug-in into the writer,
-// chunk by chunk.
+// chunk by chunk. Each chunk is written (and its writeback started) on a
+// thread of its own while the next one renders.
 std::string renderAll(const RenderOptions& o, RenderJob& job, std::atomic<std::int64_t>* framesDone, bool bar)
 {
     PluginSession& session = job.plugin.session;
@@ -289,6 +307,11 @@ std::string renderAll(const RenderOptions& o, RenderJob& job, std::atomic<std::i
     QuietTail quiet(outChannels, static_cast<std::int64_t>(kQuietSeconds * job.reader.sampleRate()));
 
     BlockRenderer renderer(session, o.block, &job.schedule);
+    ChunkWriter background(static_cast<std::size_t>(chunk) * outChannels, [&](const float* data, std::int64_t n) {
+        if (!job.writer.write(data, n)) return false;
+        job.audioOut.startWriteback();
+        return true;
+    });
     ProgressBar progress(bar ? job.reader.frames() + (tail.untilQuiet ? 0 : tail.most) : 0, job.reader.sampleRate());
     bool inputLeft = true;
     std::int64_t silenceFed = 0;
@@ -305,12 +328,13 @@ std::string renderAll(const RenderOptions& o, RenderJob& job, std::atomic<std::i
         const std::int64_t count = n + silence;
         if (count == 0) break;
         buffers.silence(static_cast<std::size_t>(n), static_cast<std::size_t>(count));
+        float* frames = background.buffer();
+        buffers.aim(frames);
         renderer.render(buffers.inPointers, buffers.outPointers, count);
-        buffers.interleave(static_cast<std::size_t>(count));
-        const float* frames = buffers.interleavedOut.data();
+        buffers.interleave(static_cast<std::size_t>(count), frames);
         const std::int64_t kept =
             tail.untilQuiet ? n + quiet.keep(frames + n * static_cast<std::int64_t>(outChannels), silence) : count;
-        if (!job.writer.write(frames, kept)) return job.writer.error();
+        if (!background.submit(kept)) return job.writer.error();
         job.rendered += kept;
         silenceFed += silence;
         if (framesDone) framesDone->fetch_add(count);
@@ -323,6 +347,7 @@ std::string renderAll(const RenderOptions& o, RenderJob& job, std::atomic<std::i
     }
     progress.finish();
     job.tailFrames = job.rendered - job.inputRead;
+    if (!background.finish()) return job.writer.error();
     if (!job.writer.close()) return job.writer.error();
     return {};
 }

@@ -58,26 +58,31 @@ void applyQueue(pluginInstance* p, Steinberg_Vst_IParamValueQueue* queue, std::u
 
 }  // namespace
 
-void processParams(pluginInstance* p, const Steinberg_Vst_ProcessData* data, std::uint8_t first)
+bool processParams(pluginInstance* p, const Steinberg_Vst_ProcessData* data, std::uint8_t first)
 {
-    const bool locked = stateLockTry(p->lock);
-    if (locked) {
-        if (!p->synced) reconcile(p);
-        p->synced = 1;
-        p->stateLoaded = 0;
-    }
+    // A state operation since the last locked pass leaves this pass to catch
+    // up. Read without the lock: one that lands after this look counts as a
+    // missed lock, caught up by the next pass.
+    const bool behind = p->synced.load(std::memory_order_relaxed) == 0;
 #if defined(QV_TEST_FAULT_IGNORE_AUTOMATION)  // test-only broken build: automation is ignored
     Steinberg_Vst_IParameterChanges* changes = nullptr;
     (void)data;
 #else
     Steinberg_Vst_IParameterChanges* changes = data->inputParameterChanges;
 #endif
-    if (changes != nullptr) {
-        const Steinberg_int32 count = changes->lpVtbl->getParameterCount(changes);
-        for (Steinberg_int32 i = 0; i < count; ++i) {
-            Steinberg_Vst_IParamValueQueue* queue = changes->lpVtbl->getParameterData(changes, i);
-            if (queue != nullptr) applyQueue(p, queue, first, locked);
-        }
+    const Steinberg_int32 count = changes != nullptr ? changes->lpVtbl->getParameterCount(changes) : 0;
+    // Nothing to catch up and nothing from the host: the lock is left alone.
+    if (count <= 0 && !behind) return false;
+    const bool locked = stateLockTry(p->lock);
+    if (locked) {
+        if (p->synced.load(std::memory_order_relaxed) == 0) reconcile(p);
+        p->synced.store(1, std::memory_order_relaxed);
+        p->stateLoaded = 0;
+    }
+    for (Steinberg_int32 i = 0; i < count; ++i) {
+        Steinberg_Vst_IParamValueQueue* queue = changes->lpVtbl->getParameterData(changes, i);
+        if (queue != nullptr) applyQueue(p, queue, first, locked);
     }
     if (locked) stateLockRelease(p->lock);
+    return count > 0;
 }

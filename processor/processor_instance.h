@@ -25,8 +25,9 @@ struct pluginInstance {
     float sampleRate;                      // [main thread] from setupProcessing; reaches the engine at setActive
     float processValues[kParameterCount];  // [audio thread] plain values as the audio thread last saw them
     float sharedValues[kParameterCount];   // [lock holder] plain values shared with getState/setState
-    std::atomic<std::uint8_t> lock;        // [any thread] 0 free, 1 held; only ever exchanged
-    std::uint8_t synced;                   // [lock holder] no state operation since the last locked pass
+    std::atomic<std::uint8_t> lock;        // [any thread] 0 free, 1 held; taken by exchange, freed by store
+    std::atomic<std::uint8_t> synced;      // [lock holder] no state operation since the last locked pass;
+                                           // [audio thread] also read without the lock, to skip an idle pass
     std::uint8_t stateLoaded;              // [lock holder] setState stored values not yet taken over
     float* inputs[kPluginChannelSlots];    // [audio thread] input channel pointers of the current call
     float* outputs[kPluginChannelSlots];   // [audio thread] output channel pointers of the current call
@@ -50,7 +51,7 @@ static_assert(std::is_standard_layout_v<pluginInstance>);
 static_assert(offsetof(pluginInstance, vtblIAudioProcessor) == 1 * sizeof(void*));
 static_assert(offsetof(pluginInstance, vtblIProcessContextRequirements) == 2 * sizeof(void*));
 static_assert(offsetof(pluginInstance, refCount) == 3 * sizeof(void*));
-static_assert(sizeof(std::atomic<std::uint8_t>) == 1);
+static_assert(sizeof(std::atomic<std::uint8_t>) == 1);  // lock and synced
 static_assert(std::atomic<std::uint8_t>::is_always_lock_free);
 static_assert(sizeof(pluginInstance::sharedValues) == 8, "the state blob is the image of sharedValues");
 

@@ -1,5 +1,6 @@
-// The process call: a block of audio between two parameter passes, with
-// denormals flushed for the whole call.
+// The process call: a block of audio between two parameter passes (the
+// second only when the host sent changes), with denormals flushed for the
+// whole call.
 #include <cstring>
 
 #include "processor/fp_mode_guard.h"
@@ -12,15 +13,16 @@ namespace {
 // Channel pointers of the host's buses, bus by bus, into the processor's
 // slots. Channels beyond the slots are not stored: the arrangement is one
 // mono bus per direction. Slots are cleared first, so a slot that no bus
-// fills this call is null, never a pointer from an earlier call.
+// fills this call is null, never a pointer from an earlier call. The walk
+// ends once every slot is filled.
 void gather(float* (&slots)[kPluginChannelSlots], const Steinberg_Vst_AudioBusBuffers* buses, Steinberg_int32 count)
 {
     for (float*& slot : slots) slot = nullptr;
     std::size_t next = 0;
-    for (Steinberg_int32 i = 0; i < count; ++i) {
+    for (Steinberg_int32 i = 0; i < count && next < kPluginChannelSlots; ++i) {
         const Steinberg_Vst_AudioBusBuffers& bus = buses[i];
-        for (Steinberg_int32 j = 0; j < bus.numChannels; ++j, ++next)
-            if (next < kPluginChannelSlots) slots[next] = bus.channelBuffers32[j];
+        for (Steinberg_int32 j = 0; j < bus.numChannels && next < kPluginChannelSlots; ++j, ++next)
+            slots[next] = bus.channelBuffers32[j];
     }
 }
 
@@ -40,7 +42,7 @@ Steinberg_tresult SMTG_STDCALL pluginProcess(void* self, Steinberg_Vst_ProcessDa
 {
     pluginInstance* p = pluginFrom<1>(self);
     const FpModeGuard flushDenormals;
-    processParams(p, data, 1);
+    const bool hostSentChanges = processParams(p, data, 1);
     // A negative count is an empty block, not a huge one.
     const std::size_t samples = data->numSamples > 0 ? static_cast<std::size_t>(data->numSamples) : 0;
     bool ran = false;
@@ -55,6 +57,6 @@ Steinberg_tresult SMTG_STDCALL pluginProcess(void* self, Steinberg_Vst_ProcessDa
         }
     }
     if (!ran) silenceOutputs(data, samples);
-    processParams(p, data, 0);
+    if (hostSentChanges) processParams(p, data, 0);
     return Steinberg_kResultOk;
 }

@@ -21,7 +21,7 @@ Steinberg_tresult SMTG_STDCALL pluginGetState(void* self, Steinberg_IBStream* st
     stateLockSpin(p->lock);
     for (std::size_t i = 0; i < kParameterCount; ++i) stateBlobPut(blob, i, p->sharedValues[i]);
     // The audio thread's next locked pass folds in what it recorded meanwhile.
-    p->synced = 0;
+    p->synced.store(0, std::memory_order_relaxed);  // ordered by the lock
     stateLockRelease(p->lock);
 
     Steinberg_int32 written = 0;  // a count the stream does not report counts as 0
@@ -44,7 +44,7 @@ Steinberg_tresult SMTG_STDCALL pluginSetState(void* self, Steinberg_IBStream* st
     }
     pluginInstance* p = pluginFrom<0>(self);
     stateLockSpin(p->lock);
-    p->synced = 0;
+    p->synced.store(0, std::memory_order_relaxed);  // ordered by the lock
     // Rounded and clamped like every stored value: infinities become the
     // range's ends.
 #if !defined(QV_TEST_FAULT_DROP_STATE)  // test-only broken build: the loaded values are dropped

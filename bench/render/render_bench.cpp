@@ -1,7 +1,11 @@
 // Wall-clock throughput of whole renders of a 10-minute mono 48 kHz file
 // (32-bit float WAV in and out), each tool run as its own process: qvhost
-// with the vibrato at Rate 5 Hz, Amount 1 semitone, and ffmpeg's vibrato
-// filter (f=5, d=0.5). The counter x_realtime is audio seconds per second.
+// with the vibrato at Rate 5 Hz, Amount 1 semitone ("ours"; its output is
+// synced to disk before the rename), and ffmpeg's vibrato filter (f=5,
+// d=0.5; "peer"). The counter x_realtime is audio seconds per second; the
+// table at the end keeps the fastest run of each side; the throughput
+// multiple is the peer's ns per sample over ours. Run with
+//   --benchmark_repetitions=8 --benchmark_enable_random_interleaving=true
 #include <benchmark/benchmark.h>
 
 #include <spawn.h>
@@ -16,6 +20,7 @@
 
 #include "host/audio_file.h"
 #include "host/test_signals.h"
+#include "ratio_reporter.h"
 
 extern char** environ;
 
@@ -76,7 +81,15 @@ void timeRenders(benchmark::State& state, const std::vector<std::string>& comman
         return;
     }
     double total = 0;
+    run(command);  // warms the page cache and the binaries
     for (auto _ : state) {
+        // The older output goes, and its freed blocks are settled (the file
+        // system may discard them at its next commit), before the clock
+        // starts: a run that syncs its output would otherwise wait for the
+        // cleanup after the run before it.
+        std::error_code ec;
+        std::filesystem::remove(files().output, ec);
+        ::sync();
         const auto start = std::chrono::steady_clock::now();
         if (!run(command)) {
             state.SkipWithError(("failed: " + command[0]).c_str());
@@ -87,15 +100,20 @@ void timeRenders(benchmark::State& state, const std::vector<std::string>& comman
         total += seconds;
     }
     state.counters["x_realtime"] = kSeconds * static_cast<double>(state.iterations()) / total;
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kSeconds * kRate));
 }
 
-void BM_QvhostRender(benchmark::State& state)
+struct row {
+    const char* name;
+};
+
+void BM_QvhostRender(benchmark::State& state, const row&)
 {
     timeRenders(state, {QV_HOST_EXE, "render", QV_BUNDLE, files().input, files().output, "--set", "Rate=5", "--set",
                         "Amount=1", "--quiet"});
 }
 
-void BM_FfmpegVibrato(benchmark::State& state)
+void BM_FfmpegVibrato(benchmark::State& state, const row&)
 {
     if (std::string(QV_FFMPEG).empty() || std::string(QV_FFMPEG).find("NOTFOUND") != std::string::npos) {
         state.SkipWithError("ffmpeg not found");
@@ -107,6 +125,9 @@ void BM_FfmpegVibrato(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_QvhostRender)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_FfmpegVibrato)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    const std::vector<row> rows = {{"render_10min_mono_48k"}};
+    const auto timed = [](auto* b) { b->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1); };
+    return run_side_by_side(argc, argv, rows, BM_QvhostRender, BM_FfmpegVibrato, timed);
+}

@@ -155,6 +155,17 @@ CheckOutcome stateWhileProcessing(const PluginClass& plugin)
 
     std::atomic<bool> stop{false};
     std::atomic<long> blocks{0};
+    // The state thread numbers its loads in `loads`; the audio thread reads the
+    // number before each process call and hands it back in `followed` once the
+    // call is done. That call began after setState returned, so it sees what
+    // setState stored (the plug-in's lock released, say); a grown count of
+    // calls alone would not show that, as setState's stores may still be on
+    // their way to the audio thread's core when the state thread reads it.
+    // After every second load the audio thread waits, between two calls, for
+    // the save in `saves`: exactly one call has then followed the load.
+    std::atomic<long> loads{0};
+    std::atomic<long> followed{0};
+    std::atomic<long> saves{0};
     std::string audioProblem;
     std::thread audio([&] {
         std::vector<float> in = noise(64, 13);
@@ -166,12 +177,16 @@ CheckOutcome stateWhileProcessing(const PluginClass& plugin)
         for (auto& e : extra) outputs.push_back(e.data());
         ParameterChanges changes;
         while (!stop.load()) {
+            const long loaded = loads.load(std::memory_order_acquire);
             if (Steinberg_tresult r = session.process(inputs.data(), outputs.data(), 64, changes.changes());
                 r != Steinberg_kResultOk && audioProblem.empty())
                 audioProblem = "process gives " + resultText(r);
             if (std::string bad = firstBadSample(out); !bad.empty() && audioProblem.empty())
                 audioProblem = "the output's " + bad;
+            followed.store(loaded, std::memory_order_release);
             blocks.fetch_add(1);
+            if (loaded % 2 == 0)
+                while (saves.load(std::memory_order_acquire) < loaded && !stop.load()) std::this_thread::yield();
         }
     });
     while (blocks.load() < 10) std::this_thread::yield();  // audio is running
@@ -185,13 +200,15 @@ CheckOutcome stateWhileProcessing(const PluginClass& plugin)
             break;
         }
         // One whole process call after the load, to take it up.
-        for (const long loaded = blocks.load(); blocks.load() < loaded + 2;) std::this_thread::yield();
+        loads.store(i + 1, std::memory_order_release);
+        while (followed.load(std::memory_order_acquire) < i + 1) std::this_thread::yield();
         const auto saved = session.saveState();
         if (!saved)
             stateProblem = "getState while audio runs is refused";
         else if (*saved != blob)
             stateProblem = "loaded " + hexBytes(blob) + " while audio runs, then saved " + hexBytes(*saved) +
                            " after the next process call";
+        saves.store(i + 1, std::memory_order_release);
     }
     stop.store(true);
     audio.join();

@@ -2,6 +2,7 @@
 // module operations one call per step: millions of samples with random block
 // sizes, parameter changes, resets and sample rates, compared bit for bit in
 // the output and in every state member after every block.
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -139,6 +140,27 @@ struct engine_pair {
         plugin_reset(&fast.p);
         plugin_reset(&steps.p);
     }
+
+    // One block through both: the first sample or state member that differs.
+    testing::AssertionResult process(const std::vector<float>& in)
+    {
+        const std::size_t n = in.size();
+        out_fast.assign(n, -2.0f);
+        out_steps.assign(n, -3.0f);
+        const float* x = in.data();
+        float* yf = out_fast.data();
+        float* ys = out_steps.data();
+        plugin_process(&fast.p, &x, &yf, n);
+        plugin_process_by_steps(&steps.p, &x, &ys, n);
+        for (std::size_t i = 0; i < n; ++i)
+            if (!same_bits(out_fast[i], out_steps[i]))
+                return testing::AssertionFailure() << "sample " << i << ": " << hex(bits_of(out_fast[i])) << " vs "
+                                                   << hex(bits_of(out_steps[i]));
+        return same_state(fast.p, steps.p);
+    }
+
+private:
+    std::vector<float> out_fast, out_steps;
 };
 
 // Blocks whose feedback term is not silent, where the random sessions rarely
@@ -171,6 +193,73 @@ TEST(EngineEquivalence, FeedbackEdgeCasesAtBlockEdges)
     }
 }
 
+// A feedback read far behind the write position that wraps around the
+// ring's end within the block and meets, at the ring's start, a huge pair of
+// opposite sign written a ring length earlier: their interpolation
+// overflows, so the feedback term is not silent there.
+TEST(EngineEquivalence, FeedbackReadWrappingOntoHugeCellsAtTheRingStart)
+{
+    ftz_daz_scope mode;
+    engine_pair e(48000.0f, 3.0f, 2.0f);
+    const std::size_t length = e.fast.p.comb.delay_line.length;
+    const std::size_t behind = e.fast.p.comb.fb_whole;
+    ASSERT_GT(behind, 4u);
+    // Sample k goes into cell (k + 1) mod length: the pair lands in cells 0 and 1.
+    std::vector<float> first(length + 1, 0.25f);
+    first[length - 1] = 3e38f;
+    first[length] = -3e38f;
+    ASSERT_TRUE(e.process(first));
+    // The next block's feedback reads start `behind` cells back and run past the ring's end.
+    ASSERT_TRUE(e.process(std::vector<float>(behind + 64, 0.25f)));
+}
+
+// A feedback delay off its target that one snapping step gives back
+// unchanged.
+bool glide_frozen(const plugin& p)
+{
+    const qv_comb& c = p.comb;
+    return !(c.fb_delay_value == c.fb_delay_target) &&
+           bits_of(qv_smoother_step_snap(&c.delay_smoother, c.fb_delay_value, c.fb_delay_target)) ==
+               bits_of(c.fb_delay_value);
+}
+
+// Parameter changes after the reset, at high sample rates and slow rates,
+// run long enough for the feedback delay's glide to freeze a hair short of
+// its target; then a second change glides on from the frozen value.
+TEST(EngineEquivalence, GlideFrozenShortOfItsTarget)
+{
+    struct change {
+        float fs, rate, amount, second_amount;
+    };
+    const change cases[] = {
+        {96000.0f, 3.0f, 2.0f, 1.5f},  {192000.0f, 3.0f, 2.0f, 1.0f}, {192000.0f, 1.0f, 2.0f, 1.25f},
+        {48000.0f, 1.0f, 1.0f, 2.0f},  {44100.0f, 1.0f, 2.0f, 1.5f},
+    };
+    std::uint32_t seed = 7;
+    for (const change& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.fs << " Hz, Rate " << k.rate << ", Amount " << k.amount);
+        random_session r(seed++);
+        ftz_daz_scope mode;
+        engine_pair e(k.fs, 3.0f, 0.0f);
+        std::vector<float> in;
+        const auto run_for = [&](float seconds) {
+            for (std::size_t done = 0, total = static_cast<std::size_t>(seconds * k.fs); done < total;) {
+                in.resize(std::min(r.block_size(), total - done));
+                for (float& x : in) x = r.uniform(-1.0f, 1.0f);
+                ASSERT_TRUE(e.process(in)) << "in the block from sample " << done;
+                done += in.size();
+            }
+        };
+        run_for(0.01f);
+        e.set_parameter(plugin_param_rate, k.rate);
+        e.set_parameter(plugin_param_amount, k.amount);
+        run_for(1.0f);
+        EXPECT_TRUE(glide_frozen(e.steps.p)) << "the fixture no longer reaches a frozen glide";
+        e.set_parameter(plugin_param_amount, k.second_amount);
+        run_for(0.3f);
+    }
+}
+
 TEST(EngineEquivalence, BlockLoopMatchesStepByStep)
 {
     constexpr std::size_t total = 3'000'000;
@@ -181,29 +270,17 @@ TEST(EngineEquivalence, BlockLoopMatchesStepByStep)
         const bool ftz = r.chance(0.8);
         engine_pair e(r.sample_rate(), r.rate(), r.amount());
         ftz_daz_scope mode(ftz);
-        std::vector<float> in, out_fast, out_steps;
+        std::vector<float> in;
         for (std::size_t session_end = done + 200'000; done < session_end && done < total; ++blocks) {
             if (r.chance(0.15)) e.set_parameter(plugin_param_rate, r.rate());
             if (r.chance(0.15)) e.set_parameter(plugin_param_amount, r.amount());
             if (r.chance(0.01)) e.set_parameter(static_cast<std::size_t>(r.pick(2, 9)), r.uniform(-5.0f, 5.0f));
             if (r.chance(0.01)) e.reset();
             if (r.chance(0.005)) e.activate(r.sample_rate());
-            const std::size_t n = r.block_size();
-            in.resize(n);
+            in.resize(r.block_size());
             for (float& x : in) x = r.sample();
-            out_fast.assign(n, -2.0f);
-            out_steps.assign(n, -3.0f);
-            const float* x = in.data();
-            float* yf = out_fast.data();
-            float* ys = out_steps.data();
-            plugin_process(&e.fast.p, &x, &yf, n);
-            plugin_process_by_steps(&e.steps.p, &x, &ys, n);
-            for (std::size_t i = 0; i < n; ++i)
-                ASSERT_TRUE(same_bits(out_fast[i], out_steps[i]))
-                    << "seed " << seed << ", block " << blocks << ", sample " << i << ": " << hex(bits_of(out_fast[i]))
-                    << " vs " << hex(bits_of(out_steps[i]));
-            ASSERT_TRUE(same_state(e.fast.p, e.steps.p)) << "seed " << seed << ", block " << blocks;
-            done += n;
+            ASSERT_TRUE(e.process(in)) << "seed " << seed << ", block " << blocks;
+            done += in.size();
         }
     }
 }

@@ -119,6 +119,10 @@ TEST(QvhostCheck, BrokenBuildsFailTheNamedCheck)
         {"a loaded state is never taken up",
          {stereoBundle("state_never_applied"), "--class", kDelayClass},
          {"state-roundtrip", "state-while-processing"}},
+        // One process call after a load is all a plug-in is given to take it up.
+        {"a loaded state taken up a process call late",
+         {stereoBundle("state_taken_up_late"), "--class", kDelayClass},
+         {"state-roundtrip", "state-while-processing"}},
         {"an arrangement accepted but not taken up",
          {stereoBundle("arrangement_not_taken"), "--class", kDelayClass},
          {"bus-arrangements"}},

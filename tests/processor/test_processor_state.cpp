@@ -5,6 +5,8 @@
 #include <bit>
 #include <limits>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "params/parameters.h"
@@ -27,6 +29,20 @@ std::vector<float> renderAfter(Processor& p, const std::vector<float>& input,
     p.process(input.data(), out.data(), 128, changes.changes());
     for (std::size_t at = 128; at < input.size(); at += 128) p.process(input.data() + at, out.data() + at, 128);
     return out;
+}
+
+// A change list holding nothing that, when the processor first asks for its
+// count (in the first pass), has another thread load a state: the load
+// lands while the call is under way.
+Processor* loadTarget = nullptr;
+std::thread loader;
+Steinberg_tresult loadResult = Steinberg_kResultFalse;
+
+Steinberg_int32 SMTG_STDCALL countStartingALoad(void*)
+{
+    if (Processor* p = std::exchange(loadTarget, nullptr))
+        loader = std::thread([p] { loadResult = p->setState(blobOf(10.0f, 2.0f)); });
+    return 0;
 }
 
 }  // namespace
@@ -135,4 +151,34 @@ TEST(ProcessorState, APointAtOffsetZeroWinsOverTheLoadedValue)
     const std::vector<float> out = renderAfter(loaded, input, {{kRateParamId, 0.0}});
     EXPECT_EQ(firstDifference(out, renderAfter(automated, input, {{kRateParamId, 0.0}, {kAmountParamId, 1.0}})), -1);
     EXPECT_EQ(loaded.state(), blobOf(1.0f, 2.0f));
+}
+
+TEST(ProcessorState, AStateLoadedDuringACallWithoutChangesReachesTheAudioFromTheNextBlock)
+{
+    constexpr std::int32_t kBlock = 128;
+    const std::vector<float> input = noise(8 * kBlock, 5);
+    Processor loaded;
+    loaded.prepare(48000.0);
+    Processor automated;  // the loaded values as points at offset 0 of the next block
+    automated.prepare(48000.0);
+    qvhost::ParameterChanges none;
+    qvhost::ParameterChanges loading;
+    Steinberg_Vst_IParameterChangesVtbl spy = *loading.lpVtbl;
+    spy.getParameterCount = countStartingALoad;
+    loading.lpVtbl = &spy;
+    qvhost::ParameterChanges loadedValues;
+    loadedValues.add(kRateParamId, {{0, 1.0}});
+    loadedValues.add(kAmountParamId, {{0, 1.0}});
+
+    std::vector<float> fromState(input.size()), fromPoints(input.size());
+    for (std::int32_t k = 0; k < 8; ++k) {
+        const std::size_t at = static_cast<std::size_t>(k * kBlock);
+        if (k == 2) loadTarget = &loaded;
+        loaded.process(input.data() + at, fromState.data() + at, kBlock, k == 2 ? loading.changes() : none.changes());
+        if (loader.joinable()) loader.join();
+        automated.process(input.data() + at, fromPoints.data() + at, kBlock,
+                          k == 3 ? loadedValues.changes() : none.changes());
+    }
+    EXPECT_EQ(loadResult, Steinberg_kResultOk);
+    EXPECT_EQ(firstDifference(fromState, fromPoints), -1);
 }

@@ -35,6 +35,12 @@ inline constexpr bool kFaultStateNeverApplied =
 #else
     false;
 #endif
+inline constexpr bool kFaultStateTakenUpLate =  // a process call later than it should
+#if defined(QV_STEREO_FAULT_STATE_TAKEN_UP_LATE)
+    true;
+#else
+    false;
+#endif
 inline constexpr bool kFaultArrangementNotTaken =
 #if defined(QV_STEREO_FAULT_ARRANGEMENT_NOT_TAKEN)
     true;

@@ -34,6 +34,7 @@ struct Processor {
     Settings shared;   // [lock holder] what getState saves
     Settings pending;  // [lock holder] loaded, not yet taken up
     bool hasPending;   // [lock holder]
+    bool pendingSeen;  // [lock holder] the late build has let one call pass
     std::atomic<bool> lock;
 
     static constexpr qv::InterfaceRow interfaces[] = {
@@ -141,6 +142,7 @@ Steinberg_tresult SMTG_STDCALL setState(void* self, Steinberg_IBStream* stream)
     lockWaiting(p);
     p->pending = read;
     p->hasPending = true;
+    p->pendingSeen = false;
     unlock(p);
     return Steinberg_kResultOk;
 }
@@ -227,7 +229,9 @@ Steinberg_tresult SMTG_STDCALL process(void* self, Steinberg_Vst_ProcessData* da
     Processor* p = from<1>(self);
     if (data == nullptr) return Steinberg_kInvalidArgument;
     const bool locked = !p->lock.exchange(true, std::memory_order_acquire);
-    if (locked && p->hasPending && !kFaultStateNeverApplied) {
+    if (locked && p->hasPending && kFaultStateTakenUpLate && !p->pendingSeen) {
+        p->pendingSeen = true;
+    } else if (locked && p->hasPending && !kFaultStateNeverApplied) {
         p->current = p->pending;
         p->hasPending = false;
     }

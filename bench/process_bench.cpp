@@ -1,0 +1,225 @@
+// The plug-in as a host meets it: the built bundle loaded through its
+// exports, one process call per block with an empty change list (as DAWs
+// send), beside the LADSPA vibrato run through its own per-block calls
+// (connect the ports, run) on the same noise. Prints ns per sample for each
+// row and the ratio ours / peer. Nothing here asserts on time. Run with
+//   --benchmark_repetitions=12 --benchmark_enable_random_interleaving=true
+// so that both sides meet the same machine state; the table keeps the
+// fastest repetition of each row.
+//
+// Rows:
+// - call_*: parameters in place before the reset, blocks of 1 to 256
+//   samples, with the host's flush-to-zero set and not set;
+// - changed_*: Rate and Amount changed by automation after the reset, then
+//   two seconds of audio for the delay's glide to run its course before the
+//   timing starts;
+// - x1024: 1024 instances, each taking one block in turn.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench_support.h"
+#include "host/module_loader.h"
+#include "host/parameter_changes.h"
+#include "host/plugin_class.h"
+#include "host/plugin_session.h"
+#include "ratio_reporter.h"
+#if QV_BENCH_PEER
+#include "ladspa_peer.h"
+#endif
+
+namespace {
+
+constexpr Steinberg_Vst_ParamID kRateId = 0x6840F1E0;
+constexpr Steinberg_Vst_ParamID kAmountId = 0x38F50098;
+
+struct row {
+    std::string name;
+    float fs;
+    float rate;    // Hz
+    float amount;  // semitones
+    std::int32_t block;
+    std::size_t instances;
+    bool host_flush;  // the host's FTZ and DAZ bits as it calls
+    bool changed;     // parameters changed after the reset, then the glide run
+};
+
+std::vector<row> make_rows()
+{
+    std::vector<row> rows;
+    for (bool flush : {true, false})
+        for (std::int32_t block : {1, 8, 32, 64, 256})
+            rows.push_back({"call_48k_block" + std::to_string(block) + (flush ? "_ftz" : "_noftz"), 48000.0f, 3.0f,
+                            2.0f, block, 1, flush, false});
+    for (float fs : {48000.0f, 96000.0f, 192000.0f})
+        for (float rate : {1.0f, 3.0f})
+            rows.push_back({"changed_" + std::to_string(static_cast<int>(fs / 1000)) + "k_rate" +
+                                std::to_string(static_cast<int>(rate)) + "_block256",
+                            fs, rate, 2.0f, 256, 1, true, true});
+    rows.push_back({"call_48k_block32_x1024", 48000.0f, 3.0f, 2.0f, 32, 1024, true, false});
+    return rows;
+}
+
+// Samples each instance processes per timed iteration.
+constexpr std::size_t span = 4096;
+constexpr float settle_seconds = 2.0f;
+
+// Runs `process(instance, in, out, n)` over `span` samples of every
+// instance per iteration, block by block, instances in turn.
+template <class Process>
+void run_blocks(benchmark::State& state, const row& r, Process process)
+{
+    const std::vector<float> in = bench_noise(span);
+    std::vector<float> out(span * r.instances);
+    const auto block = static_cast<std::size_t>(r.block);
+    host_fp_mode mode(r.host_flush);
+    for (auto _ : state) {
+        for (std::size_t at = 0; at < span; at += block)
+            for (std::size_t k = 0; k < r.instances; ++k) process(k, &in[at], &out[k * span + at], block);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * span * r.instances));
+}
+
+// `seconds` of noise through every instance, untimed.
+template <class Process>
+void settle(const row& r, float seconds, Process process)
+{
+    const std::vector<float> in = bench_noise(span);
+    std::vector<float> out(span);
+    const auto block = static_cast<std::size_t>(r.block);
+    host_fp_mode mode(r.host_flush);
+    const auto total = static_cast<std::size_t>(seconds * r.fs);
+    for (std::size_t done = 0; done < total; done += span)
+        for (std::size_t k = 0; k < r.instances; ++k)
+            for (std::size_t at = 0; at < span; at += block) process(k, &in[at], &out[at], block);
+}
+
+// The bundle folder: $QV_BUNDLE, else the one this build made.
+qvhost::LoadedModule& bundle()
+{
+    static qvhost::LoadedModule module;
+    static const bool opened = [] {
+        const char* path = std::getenv("QV_BUNDLE");
+        if (path == nullptr || *path == '\0') path = QV_BUNDLE;
+        if (module.open(path)) return true;
+        std::fprintf(stderr, "cannot load %s: %s\n", path, module.error().c_str());
+        return false;
+    }();
+    (void)opened;
+    return module;
+}
+
+// One instance of ours with the process data a host keeps for it.
+struct ours_instance {
+    qvhost::PluginSession session;
+    float* in_channel[1] = {nullptr};
+    float* out_channel[1] = {nullptr};
+    Steinberg_Vst_AudioBusBuffers in_bus{};
+    Steinberg_Vst_AudioBusBuffers out_bus{};
+    Steinberg_Vst_ProcessData data{};
+
+    Steinberg_tresult process(const float* in, float* out, std::int32_t n, Steinberg_Vst_IParameterChanges* changes)
+    {
+        in_channel[0] = const_cast<float*>(in);
+        out_channel[0] = out;
+        data.numSamples = n;
+        data.inputParameterChanges = changes;
+        return session.processor()->lpVtbl->process(session.processor(), &data);
+    }
+};
+
+double normalized(qvhost::PluginSession& s, Steinberg_Vst_ParamID id, double plain)
+{
+    Steinberg_Vst_IEditController* c = s.controller();
+    return c->lpVtbl->plainParamToNormalized(c, id, plain);
+}
+
+// Prepared at the row's rate with the row's parameters, either taken up
+// before a fresh reset or sent after it.
+std::unique_ptr<ours_instance> make_ours(const row& r, std::string& error)
+{
+    auto o = std::make_unique<ours_instance>();
+    const std::vector<qvhost::PluginClass> classes =
+        bundle().factory() != nullptr ? qvhost::audioClasses(bundle().factory()) : std::vector<qvhost::PluginClass>{};
+    if (classes.empty() || !o->session.open(classes.front()) ||
+        !o->session.prepare(r.fs, r.block, Steinberg_Vst_kRealtime)) {
+        error = classes.empty() ? "bundle not loaded" : o->session.error();
+        return nullptr;
+    }
+    o->in_bus.numChannels = 1;
+    o->in_bus.channelBuffers32 = o->in_channel;
+    o->out_bus.numChannels = 1;
+    o->out_bus.channelBuffers32 = o->out_channel;
+    o->data.processMode = Steinberg_Vst_kRealtime;
+    o->data.symbolicSampleSize = Steinberg_Vst_kSample32;
+    o->data.numInputs = 1;
+    o->data.numOutputs = 1;
+    o->data.inputs = &o->in_bus;
+    o->data.outputs = &o->out_bus;
+
+    qvhost::ParameterChanges values;
+    values.add(kRateId, {{0, normalized(o->session, kRateId, r.rate)}});
+    values.add(kAmountId, {{0, normalized(o->session, kAmountId, r.amount)}});
+    float x = 0.0f, y = 0.0f;
+    o->process(&x, &y, 1, values.changes());
+    if (!r.changed) {
+        // A new activation resets the delays onto the targets of these values.
+        o->session.unprepare();
+        if (!o->session.prepare(r.fs, r.block, Steinberg_Vst_kRealtime)) {
+            error = o->session.error();
+            return nullptr;
+        }
+    }
+    return o;
+}
+
+void bench_ours(benchmark::State& state, const row& r)
+{
+    std::vector<std::unique_ptr<ours_instance>> instances;
+    std::string error;
+    for (std::size_t k = 0; k < r.instances; ++k) {
+        instances.push_back(make_ours(r, error));
+        if (!instances.back()) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+    }
+    qvhost::ParameterChanges empty;  // a list every call, with nothing in it
+    auto call = [&](std::size_t k, const float* x, float* y, std::size_t n) {
+        instances[k]->process(x, y, static_cast<std::int32_t>(n), empty.changes());
+    };
+    if (r.changed) settle(r, settle_seconds, call);
+    run_blocks(state, r, call);
+}
+
+void bench_peer(benchmark::State& state, const row& r)
+{
+#if QV_BENCH_PEER
+    ladspa_peer peer(peer_vibrato_library, peer_vibrato_label);
+    if (!peer.ok()) {
+        state.SkipWithError("peer not installed");
+        return;
+    }
+    for (std::size_t k = 0; k < r.instances; ++k) {
+        peer.add_instance(r.fs, peer_vibrato_controls(r.changed ? 3.0f : r.rate, r.changed ? 0.0f : r.amount));
+        if (r.changed) peer.set_controls(k, peer_vibrato_controls(r.rate, r.amount));
+    }
+    auto call = [&](std::size_t k, const float* x, float* y, std::size_t n) { peer.run(k, x, y, n); };
+    if (r.changed) settle(r, settle_seconds, call);
+    run_blocks(state, r, call);
+#else
+    (void)r;
+    state.SkipWithError("built without ladspa.h");
+#endif
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return run_side_by_side(argc, argv, make_rows(), bench_ours, bench_peer); }
