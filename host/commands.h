@@ -66,4 +66,11 @@ struct GenerateOptions {
 };
 int runGenerate(const GenerateOptions& options, std::ostream& out, std::ostream& err);
 
+struct ModuleInfoOptions {
+    std::string bundle;
+    std::string output;   // file to write; empty: standard output
+    std::string version;  // the module's version; empty: its classes' version
+};
+int runModuleInfo(const ModuleInfoOptions& options, std::ostream& out, std::ostream& err);
+
 }  // namespace qvhost
