@@ -19,6 +19,11 @@ else()
   set(QV_BUNDLE_SUFFIX .so)
 endif()
 set(QV_BUNDLE_BINARY ${QV_BUNDLE_ARCH_DIR}/${QV_BUNDLE_NAME}${QV_BUNDLE_SUFFIX})
+set(QV_BUNDLE_MODULEINFO ${QV_BUNDLE_DIR}/Contents/Resources/moduleinfo.json)
+if(CMAKE_CROSSCOMPILING)
+  set(QV_MODULEINFO_FROM ${PROJECT_SOURCE_DIR}/build/linux/${QV_BUNDLE_NAME}.vst3/Contents/Resources/moduleinfo.json
+      CACHE FILEPATH "moduleinfo.json of a Linux build, copied into this cross-built bundle")
+endif()
 
 function(qv_place_in_bundle target)
   set_target_properties(${target} PROPERTIES
@@ -29,6 +34,13 @@ function(qv_place_in_bundle target)
     RUNTIME_OUTPUT_DIRECTORY ${QV_BUNDLE_ARCH_DIR})
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E make_directory ${QV_BUNDLE_DIR}/Contents/Resources)
+  # A native build writes moduleinfo.json with its own qvhost (host/); a
+  # cross build takes the Linux build's.
+  if(CMAKE_CROSSCOMPILING)
+    add_custom_command(TARGET ${target} POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -DFROM=${QV_MODULEINFO_FROM} -DTO=${QV_BUNDLE_MODULEINFO}
+              -P ${PROJECT_SOURCE_DIR}/cmake/QvCopyModuleInfo.cmake)
+  endif()
   if(APPLE)
     configure_file(${PROJECT_SOURCE_DIR}/cmake/Info.plist.in ${QV_BUNDLE_DIR}/Contents/Info.plist @ONLY)
     file(WRITE ${QV_BUNDLE_DIR}/Contents/PkgInfo "BNDL????")

@@ -1,17 +1,16 @@
 # Flags for every target of every platform. Signal processing must give the
 # same bits everywhere: no contraction into fused multiply-adds, no fast-math.
+# (C and C++ only: the Windows resource compiler takes none of them.)
+set(qv_c_cxx "$<COMPILE_LANGUAGE:C,CXX>")
 add_compile_options(
-  -ffp-contract=off
-  -fno-fast-math
-  -fno-associative-math
-  -fno-reciprocal-math
-  -Wall -Wextra -Wpedantic)
+  "$<${qv_c_cxx}:-ffp-contract=off;-fno-fast-math;-fno-associative-math;-fno-reciprocal-math>"
+  "$<${qv_c_cxx}:-Wall;-Wextra;-Wpedantic>")
 if(QV_WERROR)
-  add_compile_options(-Werror)
+  add_compile_options("$<${qv_c_cxx}:-Werror>")
   # GCC 12 warns of overlapping copies inside std::string when it inlines
   # concatenations at -O2 and above (a known false positive): shown, not fatal.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12)
-    add_compile_options(-Wno-error=restrict)
+    add_compile_options("$<${qv_c_cxx}:-Wno-error=restrict>")
   endif()
 endif()
 
@@ -21,13 +20,13 @@ if(QV_BUILD_FUZZ)
 endif()
 
 if(QV_SANITIZE)
-  add_compile_options(-fsanitize=${QV_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  add_compile_options("$<${qv_c_cxx}:-fsanitize=${QV_SANITIZE};-fno-omit-frame-pointer;-fno-sanitize-recover=all>")
   add_link_options(-fsanitize=${QV_SANITIZE})
 endif()
 
 # Module code: no exceptions, no run-time type information.
 function(qv_module_code target)
-  target_compile_options(${target} PRIVATE -fno-exceptions -fno-rtti)
+  target_compile_options(${target} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:-fno-exceptions;-fno-rtti>")
 endfunction()
 
 # A target finds "<folder>/<file>.h" only for the folders it is given: each

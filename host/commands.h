@@ -84,4 +84,11 @@ struct PresetShowOptions {
 };
 int runPresetShow(const PresetShowOptions& options, std::ostream& out, std::ostream& err);
 
+struct ModuleInfoOptions {
+    std::string bundle;
+    std::string output;   // file to write; empty: standard output
+    std::string version;  // the module's version; empty: its classes' version
+};
+int runModuleInfo(const ModuleInfoOptions& options, std::ostream& out, std::ostream& err);
+
 }  // namespace qvhost

@@ -10,6 +10,7 @@
 
 #include "host/command_support.h"
 #include "host/commands.h"
+#include "generated/qv_version.h"
 #include "host/exit_codes.h"
 #include "host/message_text.h"
 
@@ -159,6 +160,16 @@ std::vector<Command> addPreset(CLI::App& app, qvhost::PresetSaveOptions& save, q
             {w, [&show] { return qvhost::runPresetShow(show, std::cout, std::cerr); }}};
 }
 
+Command addModuleInfo(CLI::App& app, qvhost::ModuleInfoOptions& moduleInfo)
+{
+    CLI::App* command =
+        app.add_subcommand("moduleinfo", "write the bundle's moduleinfo.json from what its factory reports");
+    command->add_option("BUNDLE", moduleInfo.bundle, "the .vst3 bundle folder")->required();
+    command->add_option("-o,--output", moduleInfo.output, "the file to write (default: standard output)");
+    command->add_option("--module-version", moduleInfo.version, "the module's version (default: its classes' version)");
+    return {command, [&moduleInfo] { return qvhost::runModuleInfo(moduleInfo, std::cout, std::cerr); }};
+}
+
 Command addCheck(CLI::App& app, qvhost::CheckOptions& check, bool& noFork)
 {
     CLI::App* command = app.add_subcommand("check", "run the named conformance checks");
@@ -198,11 +209,13 @@ int main(int argc, char** argv)
 {
     CLI::App app{"qvhost: a command-line VST 3 host for audio files, checks and pitch plots"};
     app.require_subcommand(1);
+    app.set_version_flag("--version", "qvhost " QV_VERSION_TEXT, "print qvhost's version and exit");
 
     qvhost::InfoOptions info;
     qvhost::CheckOptions check;
     bool noFork = false;
     qvhost::PlotOptions plot;
+    qvhost::ModuleInfoOptions moduleInfo;
     std::vector<Command> commands{addInfo(app, info)};
 #if QV_HOST_AUDIO_FILES
     qvhost::RenderOptions render;
@@ -210,6 +223,7 @@ int main(int argc, char** argv)
     commands.push_back(addRender(app, render));
     commands.push_back(addGenerate(app, generate));
 #endif
+    commands.push_back(addModuleInfo(app, moduleInfo));
     commands.push_back(addCheck(app, check, noFork));
     commands.push_back(addPlot(app, plot));
     qvhost::PresetSaveOptions presetSave;

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstddef>
 
+#include "generated/qv_version.h"
+
 namespace qv {
 
 // A UTF-16 field of N units, zero-filled behind the text.
@@ -20,7 +22,7 @@ consteval std::array<char16_t, N> utf16Field(const char16_t (&text)[M])
 
 inline constexpr auto dataProductNameW = qv::utf16Field<64>(u"Quorvel vibrato example");
 inline constexpr auto dataVST3ControllerNameW = qv::utf16Field<64>(u"Quorvel vibrato example Controller");
-inline constexpr auto dataProductVersionW = qv::utf16Field<64>(u"1.3.0.1");
+inline constexpr auto dataProductVersionW = qv::utf16Field<64>(u"" QV_VERSION_TEXT);
 inline constexpr auto dataVST3SDKVersionW = qv::utf16Field<64>(u"VST 3.7.12");
 
 inline constexpr char dataVendor[] = "Kelvidor";
@@ -28,7 +30,7 @@ inline constexpr char dataVendorUrl[] = "https://www.kelvidor.example";
 inline constexpr char dataVendorEmail[] = "plugins@kelvidor.example";
 inline constexpr char dataProductName[] = "Quorvel vibrato example";
 inline constexpr char dataControllerName[] = "Quorvel vibrato example Controller";
-inline constexpr char dataProductVersion[] = "1.3.0.1";
+inline constexpr char dataProductVersion[] = QV_VERSION_TEXT;
 inline constexpr char dataSdkVersionText[] = "VST VST 3.7.12 | Zintra";
 inline constexpr char dataProcessorCategory[] = "Audio Module Class";
 inline constexpr char dataControllerCategory[] = "Component Controller Class";

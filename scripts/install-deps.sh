@@ -8,7 +8,7 @@ export DEBIAN_FRONTEND=noninteractive
 
 packages=(
   # build and unit tests
-  cmake ninja-build g++ clang lld libgtest-dev libgmock-dev libbenchmark-dev binutils
+  cmake ninja-build pkg-config g++ clang lld libgtest-dev libgmock-dev libbenchmark-dev binutils
   # the command-line host
   libsndfile1-dev libcli11-dev
 )
@@ -37,6 +37,8 @@ case "${1:-all}" in
       ardour
       # benchmark peers
       tap-plugins ladspa-sdk ffmpeg
+      # the fresh Debian root that proves the README
+      debootstrap
     ) ;;
   build) ;;
   windows) packages+=("${windows[@]}") ;;

@@ -26,6 +26,11 @@ for bundle in "$@"; do
   [ "$(realpath -m "$bundle")" != "$(realpath -m "$out")" ] || { echo "$out is one of the inputs" >&2; exit 2; }
 done
 
+# An existing OUT is replaced only when it is a bundle folder itself.
+if [ -e "$out" ] && [ ! -d "$out/Contents" ]; then
+  echo "$out exists and is not a bundle folder; not replacing it" >&2
+  exit 2
+fi
 rm -rf "$out"
 mkdir -p "$out/Contents"
 first=yes

@@ -111,3 +111,20 @@ TEST(QvhostPlot, WithoutAmountThePitchStaysPutAndErrorsLeaveNoFile)
     EXPECT_NE(nowhere.err.find("cannot write to folder"), std::string::npos) << nowhere.err;
     EXPECT_EQ(folder.names(), std::vector<std::string>{"flat.svg"});
 }
+
+TEST(QvhostModuleInfo, WritesTheGivenVersionAndNothingForABundleThatDoesNotLoad)
+{
+    ScratchFolder folder;
+    const std::string json = folder.path("moduleinfo.json");
+    const ToolRun run = runQvhost({"moduleinfo", bundlePath(), "--module-version", "9.8.7.6", "-o", json});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::string content = fileBytes(json);
+    EXPECT_EQ(content.rfind("{\n  \"Name\": \"qv_vibrato_fx\",\n  \"Version\": \"9.8.7.6\",\n", 0), 0u) << content;
+    // The classes keep the version their factory reports.
+    EXPECT_EQ(content.find("\"Version\": \"9.8.7.6\"", 40), std::string::npos) << content;
+
+    const ToolRun missing = runQvhost({"moduleinfo", folder.path("none.vst3"), "-o", folder.path("none.json")});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_NE(missing.err.find("qvhost moduleinfo: error: "), std::string::npos) << missing.err;
+    EXPECT_EQ(folder.names(), std::vector<std::string>{"moduleinfo.json"});
+}

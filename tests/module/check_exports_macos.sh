@@ -25,7 +25,10 @@ archs=$("$lipo" -archs "$binary" | xargs) || { echo "FAIL cannot read $binary"; 
 arm64_offset=$("$objdump" --macho --universal-headers "$binary" \
   | awk '$1 == "architecture" {arch = $2} arch == "arm64" && $1 == "offset" {print $2}')
 [ -n "$arm64_offset" ] && [ $((arm64_offset % 16384)) -eq 0 ] || fail "arm64 slice at offset [$arm64_offset], not on a 16 KiB page"
-rm -rf "$work" && mkdir -p "$work"
+# The slices go into a fresh folder of our own inside WORK_DIR, so a wrong
+# argument can never make this remove anything it did not make.
+mkdir -p "$work" && work=$(mktemp -d "$work/slices.XXXXXX") || { echo "FAIL cannot make a folder in $2"; exit 1; }
+trap 'rm -rf "$work"' EXIT
 
 want="_GetPluginFactory _TCharToD _bundleEntry _bundleExit"
 # architecture, cputype, oldest macOS

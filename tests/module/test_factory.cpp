@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "generated/qv_version.h"
 #include "tests/support/plugin_bundle.h"
 
 using namespace qvtest;
@@ -126,7 +127,7 @@ TEST(Factory, ClassInfo2OfBothClasses)
         EXPECT_EQ(info.classFlags, c.classFlags);
         expectText(info.subCategories, c.subCategories, "subCategories");
         expectText(info.vendor, "", "vendor");
-        expectText(info.version, "1.3.0.1", "version");
+        expectText(info.version, QV_VERSION_TEXT, "version");
         expectText(info.sdkVersion, "VST VST 3.7.12 | Zintra", "sdkVersion");
     }
 }
@@ -145,7 +146,7 @@ TEST(Factory, ClassInfoUnicodeCopiesTheWideTextsWhole)
         EXPECT_EQ(info.classFlags, c.classFlags);
         expectText(info.subCategories, c.subCategories, "subCategories");
         expectTextW(info.vendor, u"", "vendor");
-        expectWhole(info.version, u"1.3.0.1", "version");
+        expectWhole(info.version, u"" QV_VERSION_TEXT, "version");
         expectWhole(info.sdkVersion, u"VST 3.7.12", "sdkVersion");
     }
 }

@@ -2,14 +2,16 @@
 # A real DAW's scanner loads the bundle: Ardour's VST 3 scanner must write a
 # cache entry that names our effect class with one audio input and output.
 # The scanner exits 0 even when a module fails, so the cache file decides.
+# Skipped (exit 77) where Ardour is not installed: only the full test setup
+# (scripts/install-deps.sh all) brings it.
 # Usage: ardour_scan.sh BUNDLE.vst3
 set -euo pipefail
 
 bundle=$(realpath "$1")
 scanner=/usr/lib/ardour7/ardour-vst3-scanner
 if [ ! -x "$scanner" ]; then
-  echo "FAIL: $scanner not found; install Debian's ardour (scripts/install-deps.sh all)" >&2
-  exit 1
+  echo "SKIP: $scanner not found; install Debian's ardour (scripts/install-deps.sh all)" >&2
+  exit 77
 fi
 
 home=$(mktemp -d)
