@@ -53,7 +53,7 @@ void copyText(char16_t* field, const char* text)
 
 void setDefaults(Controller* c)
 {
-    for (std::size_t i = 0; i < kParameterCount; ++i) c->values[i] = parameterSpec(i).defaultNormalized;
+    for (std::size_t i = 0; i < kParameterCount; ++i) c->values[i] = parameterRow(i).defaultNormalized;
 }
 
 Steinberg_tresult SMTG_STDCALL initialize(void* self, Steinberg_FUnknown*)
@@ -93,15 +93,15 @@ Steinberg_tresult SMTG_STDCALL getParameterInfo(void* self, Steinberg_int32 posi
 {
     const std::size_t i = listed(from(self), position);
     if (i == kParameterCount || info == nullptr) return Steinberg_kInvalidArgument;
-    const ParameterSpec& spec = parameterSpec(i);
-    info->id = spec.id;
-    copyText(info->title, spec.title);
-    copyText(info->shortTitle, spec.shortTitle);
-    copyText(info->units, spec.units);
-    info->stepCount = spec.stepCount;
-    info->defaultNormalizedValue = spec.defaultNormalized;
+    const ParameterRow& row = parameterRow(i);
+    info->id = row.id;
+    copyText(info->title, row.title);
+    copyText(info->shortTitle, row.shortTitle);
+    copyText(info->units, row.units);
+    info->stepCount = row.stepCount;
+    info->defaultNormalizedValue = row.defaultNormalized;
     info->unitId = Steinberg_Vst_kRootUnitId;
-    info->flags = spec.flags;
+    info->flags = row.flags;
     return Steinberg_kResultOk;
 }
 

@@ -9,7 +9,7 @@ namespace stereofx {
 
 namespace {
 
-constexpr ParameterSpec kSpecs[kParameterCount] = {
+constexpr ParameterRow kRows[kParameterCount] = {
     {100, "Level", "Lvl", "%", 0, 0.5, Steinberg_Vst_kCanAutomate},
     {101, "Bypass", "Byp", "", 1, 0.0, Steinberg_Vst_kCanAutomate | Steinberg_Vst_kIsBypass},
     {102, "Delay", "Dly", "ms", kDelaySteps, 5.0 / kDelaySteps, Steinberg_Vst_kCanAutomate},
@@ -37,19 +37,19 @@ double clamp01(double v) { return v < 0.0 ? 0.0 : v > 1.0 ? 1.0 : v; }
 
 }  // namespace
 
-const ParameterSpec& parameterSpec(std::size_t index) { return kSpecs[index]; }
+const ParameterRow& parameterRow(std::size_t index) { return kRows[index]; }
 
 std::size_t parameterIndexOf(Steinberg_Vst_ParamID id)
 {
     for (std::size_t i = 0; i < kParameterCount; ++i)
-        if (kSpecs[i].id == id) return i;
+        if (kRows[i].id == id) return i;
     return kParameterCount;
 }
 
 double toPlain(std::size_t index, double normalized)
 {
     const double n = clamp01(normalized);
-    const Steinberg_int32 steps = kSpecs[index].stepCount;
+    const Steinberg_int32 steps = kRows[index].stepCount;
     if (steps == 0) return n * kMaxLevel;
     double step = static_cast<double>(static_cast<int>(n * (steps + 1)));
     if (step > steps) step = steps;
@@ -58,7 +58,7 @@ double toPlain(std::size_t index, double normalized)
 
 double toNormalized(std::size_t index, double plain)
 {
-    const Steinberg_int32 steps = kSpecs[index].stepCount;
+    const Steinberg_int32 steps = kRows[index].stepCount;
     if (steps == 0) return clamp01(plain / kMaxLevel);
     const double step = index == kDelay ? plain / kDelayStepMs : plain;
     return clamp01(step / steps);

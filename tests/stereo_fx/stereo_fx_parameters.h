@@ -11,7 +11,7 @@ namespace stereofx {
 
 enum ParameterIndex : std::size_t { kLevel, kBypass, kDelay, kShape, kParameterCount };
 
-struct ParameterSpec {
+struct ParameterRow {
     Steinberg_Vst_ParamID id;
     const char* title;
     const char* shortTitle;
@@ -21,7 +21,7 @@ struct ParameterSpec {
     Steinberg_int32 flags;
 };
 
-const ParameterSpec& parameterSpec(std::size_t index);
+const ParameterRow& parameterRow(std::size_t index);
 // The index of a parameter id, or kParameterCount.
 std::size_t parameterIndexOf(Steinberg_Vst_ParamID id);
 
