@@ -19,8 +19,9 @@ bundle=$build/qv_vibrato_fx.vst3
 folder="Kelvidor/Quorvel vibrato example"
 scanner=/usr/lib/ardour7/ardour-vst3-scanner
 if [ ! -x "$scanner" ] || ! command -v ardour7-lua >/dev/null; then
-  echo "FAIL: Ardour 7 not found; install Debian's ardour (scripts/install-deps.sh all)" >&2
-  exit 1
+  # Only the full test setup brings Ardour (not the README's build command).
+  echo "SKIP: Ardour 7 not found; install Debian's ardour (scripts/install-deps.sh all)" >&2
+  exit 77
 fi
 if [ "$mode" = shared ] && ! unshare -m --propagation private true 2>/dev/null; then
   echo "skipped: no private mount namespace here (needs root)"
