@@ -10,6 +10,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${QV_FUZZ_SECONDS:-600}
 jobs=${QV_JOBS:-$(nproc)}
+source scripts/fuzz-verdict.sh
 
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$jobs"
@@ -65,9 +66,9 @@ for name in "${targets[@]}"; do
   if [ "$hangs" -gt 0 ] && grep -q -- '-ignore_timeouts=1' "tests/fuzz/$name.options" 2>/dev/null; then
     echo "fuzz $name: $hangs inputs made the run time out (kept in $findings; not counted, see tests/fuzz/$name.options)" >&2
   fi
-  if [ $rc -ne 0 ]; then
+  if ! fuzz_verdict "$rc" "$log" "tests/fuzz/$name.options"; then
     failed+=("$name")
-    grep -E 'ERROR|SUMMARY|check failed|Test unit written' "$log" | head -20 >&2 || true
+    grep -E 'ERROR|SUMMARY|check failed|Test unit written|INFO: exiting' "$log" | head -20 >&2 || true
     echo "fuzz $name: FAILED (log $log, findings in $findings)" >&2
   fi
 done
