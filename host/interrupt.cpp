@@ -46,6 +46,9 @@ void removeTemporaryFiles()
 // it cannot look (a library looping inside one call): it is ended then.
 constexpr unsigned kStopGraceSeconds = 5;
 volatile std::sig_atomic_t graceArmed = 0;
+// SIGALRM ignored by whoever started us: the grace timer takes it all the
+// same, and an alarm from outside stays ignored.
+bool alarmIgnored = false;
 
 // Clean up now and let the signal act as it would have.
 void endBy(int signal)
@@ -57,6 +60,7 @@ void endBy(int signal)
 
 void onSignal(int signal)
 {
+    if (signal == SIGALRM && !graceArmed && alarmIgnored) return;
     if (!isFault(signal) && stopSignal == 0) {
         stopSignal = signal;
         if (signal != SIGALRM) {
@@ -111,7 +115,10 @@ void install()
     auto take = [&action](int signal) {
         struct sigaction old {};
         if (sigaction(signal, nullptr, &old) != 0 || old.sa_handler == onSignal) return;
-        if (old.sa_handler == SIG_IGN && !isFault(signal)) return;  // ignored by whoever started us: keep it so
+        if (old.sa_handler == SIG_IGN && !isFault(signal)) {  // ignored by whoever started us: keep it so
+            if (signal != SIGALRM) return;
+            alarmIgnored = true;
+        }
         previous[signal] = old;
         sigaction(signal, &action, nullptr);
     };

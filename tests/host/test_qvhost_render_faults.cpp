@@ -315,22 +315,34 @@ TEST(QvhostRenderFaults, EverySignalThatWouldEndTheRenderRemovesItsPartialOutput
 // qvhost cannot look for the request: it still ends a few seconds later.
 TEST(QvhostRenderFaults, AStopRequestEndsARenderStuckInsideALibraryCall)
 {
-    ScratchFolder folder;
-    ToolProcess render(renderArgs(QV_STUCK_WAV, folder.path("out.wav")));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    ::kill(render.pid(), SIGTERM);
-    bool ended = false;
-    for (int i = 0; i < 600 && !ended; ++i) {  // 30 s: far past the grace time
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        siginfo_t info{};
-        ended = ::waitid(P_PID, static_cast<id_t>(render.pid()), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-                info.si_pid != 0;
+    // The grace timer is an alarm: it must work also where the caller
+    // started qvhost with SIGALRM ignored (inherited through the spawn).
+    for (const bool alarmIgnored : {false, true}) {
+        SCOPED_TRACE(alarmIgnored ? "SIGALRM ignored by the caller" : "SIGALRM as usual");
+        ScratchFolder folder;
+        struct sigaction usual {};
+        if (alarmIgnored) {
+            struct sigaction ignore {};
+            ignore.sa_handler = SIG_IGN;
+            ::sigaction(SIGALRM, &ignore, &usual);
+        }
+        ToolProcess render(renderArgs(QV_STUCK_WAV, folder.path("out.wav")));
+        if (alarmIgnored) ::sigaction(SIGALRM, &usual, nullptr);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ::kill(render.pid(), SIGTERM);
+        bool ended = false;
+        for (int i = 0; i < 600 && !ended; ++i) {  // 30 s: far past the grace time
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            siginfo_t info{};
+            ended = ::waitid(P_PID, static_cast<id_t>(render.pid()), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+                    info.si_pid != 0;
+        }
+        if (!ended) ::kill(render.pid(), SIGKILL);
+        const ToolRun run = render.finish();
+        EXPECT_TRUE(ended) << "still running 30 s after SIGTERM";
+        EXPECT_TRUE(run.signal == SIGTERM || run.exitCode == 1) << "signal " << run.signal << ", exit " << run.exitCode;
+        EXPECT_EQ(folder.names(), std::vector<std::string>{}) << "a partial file was left behind";
     }
-    if (!ended) ::kill(render.pid(), SIGKILL);
-    const ToolRun run = render.finish();
-    EXPECT_TRUE(ended) << "still running 30 s after SIGTERM";
-    EXPECT_TRUE(run.signal == SIGTERM || run.exitCode == 1) << "signal " << run.signal << ", exit " << run.exitCode;
-    EXPECT_EQ(folder.names(), std::vector<std::string>{}) << "a partial file was left behind";
 }
 
 TEST(QvhostRenderFaults, SampleRatesOutsideEightToSevenHundredSixtyEightKilohertzAreRefusedByName)
