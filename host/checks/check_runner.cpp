@@ -1,5 +1,7 @@
 #include "host/checks/check_runner.h"
 
+#include "host/checks/leak_report.h"
+
 #include <algorithm>
 #include <cstring>
 #include <iomanip>
@@ -39,7 +41,11 @@ CheckOutcome runIsolated(const Check& check, const PluginClass& plugin)
     if (child == 0) {
         close(pipeEnds[0]);
         const CheckOutcome outcome = check.run(plugin);
-        const std::string message = (outcome.passed ? "P" : "F") + outcome.reason;
+        // P passed, F failed, B broken (fails at any level).
+        std::string message = (outcome.passed ? "P" : "F") + outcome.reason;
+        if (reportLeaks())
+            message = "B" + (outcome.passed ? "" : outcome.reason + "; ") +
+                      "memory was allocated and never freed (LeakSanitizer's report is on stderr)";
         std::size_t sent = 0;
         while (sent < message.size()) {
             const ssize_t n = write(pipeEnds[1], message.data() + sent, message.size() - sent);
@@ -72,6 +78,7 @@ CheckOutcome runIsolated(const Check& check, const PluginClass& plugin)
     if (timedOut) return broken("no result after " + std::to_string(kCheckTimeoutSeconds) + " s: the plug-in hangs");
     if (WIFSIGNALED(status)) return broken(std::string("the plug-in crashed: ") + strsignal(WTERMSIG(status)));
     if (message.empty()) return broken("the check ended without a result");
+    if (message[0] == 'B') return broken(message.substr(1));
     return {message[0] == 'P', message.substr(1)};
 }
 #endif

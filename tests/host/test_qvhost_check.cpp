@@ -143,6 +143,24 @@ TEST(QvhostCheck, BrokenBuildsFailTheNamedCheck)
     }
 }
 
+// Only a build with a leak detector can see a leak; each check runs in a
+// child that ends without exit handlers, so the child asks for the report.
+TEST(QvhostCheck, ALeakInsideAForkedCheckFailsIt)
+{
+#if !defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "qvhost is built without a leak detector";
+#endif
+    const ToolRun run = runQvhost({"check", stereoBundle("lines_leaked"), "--class", kDelayClass});
+    EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+    const std::set<std::string> failedChecks = tagged(run.out, "FAIL  ");
+    // Every activation allocates the delay lines; these checks activate.
+    for (const char* name : {"activate-twice", "block-sizes", "state-while-processing"})
+        EXPECT_TRUE(failedChecks.count(name)) << name << "\n" << run.out;
+    EXPECT_FALSE(failedChecks.count("bus-counts")) << run.out;
+    EXPECT_NE(run.out.find("memory was allocated and never freed"), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find("LeakSanitizer"), std::string::npos) << run.err;
+}
+
 TEST(QvhostCheck, SeveralAudioClassesNeedClassByNameOrIdentifier)
 {
     const ToolRun none = runQvhost({"check", stereoBundle()});

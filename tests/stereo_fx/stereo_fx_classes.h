@@ -53,6 +53,12 @@ inline constexpr bool kFaultNanOutput =
 #else
     false;
 #endif
+inline constexpr bool kFaultLinesLeaked =  // the delay lines are dropped, never freed
+#if defined(QV_STEREO_FAULT_LINES_LEAKED)
+    true;
+#else
+    false;
+#endif
 
 // Objects of the module; null when the heap is exhausted.
 void* createProcessor(const Flavour& flavour);

@@ -59,7 +59,7 @@ void unlock(Processor* p) { p->lock.store(false, std::memory_order_release); }
 
 void freeLines(Processor* p)
 {
-    std::free(p->lines);
+    if (!kFaultLinesLeaked) std::free(p->lines);
     p->lines = nullptr;
 }
 
