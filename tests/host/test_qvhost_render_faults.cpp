@@ -86,15 +86,7 @@ std::string extended80(double rate)
 // 4800 frames of the test signal in a file of `format`.
 bool writeSignal(const std::string& path, int format, int rate = 48000)
 {
-    SF_INFO info{};
-    info.channels = 1;
-    info.samplerate = rate;
-    info.format = format;
-    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-    if (file == nullptr) return false;
-    const std::vector<float> signal = testSignal(4800, rate);
-    const sf_count_t written = sf_writef_float(file, signal.data(), 4800);
-    return sf_close(file) == 0 && written == 4800;
+    return writeAudio(path, {testSignal(4800, rate)}, rate, format);
 }
 
 // An AIFF whose header gives `rate`, whatever it is.

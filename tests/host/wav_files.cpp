@@ -4,12 +4,12 @@
 
 namespace qvtest {
 
-bool writeWav(const std::string& path, const Channels& channels, int rate, int subtype)
+bool writeAudio(const std::string& path, const Channels& channels, int rate, int format)
 {
     SF_INFO info{};
     info.channels = static_cast<int>(channels.size());
     info.samplerate = rate;
-    info.format = SF_FORMAT_WAV | (subtype ? subtype : SF_FORMAT_FLOAT);
+    info.format = format;
     SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
     if (file == nullptr) return false;
     const std::size_t frames = channels.empty() ? 0 : channels[0].size();
@@ -18,6 +18,11 @@ bool writeWav(const std::string& path, const Channels& channels, int rate, int s
         for (const auto& c : channels) interleaved.push_back(c[i]);
     const sf_count_t written = sf_writef_float(file, interleaved.data(), static_cast<sf_count_t>(frames));
     return sf_close(file) == 0 && written == static_cast<sf_count_t>(frames);
+}
+
+bool writeWav(const std::string& path, const Channels& channels, int rate, int subtype)
+{
+    return writeAudio(path, channels, rate, SF_FORMAT_WAV | (subtype ? subtype : SF_FORMAT_FLOAT));
 }
 
 WavContent readWav(const std::string& path)

@@ -2,6 +2,8 @@
 // the host's own file code.
 #pragma once
 
+#include <sndfile.h>
+
 #include <string>
 #include <vector>
 
@@ -9,7 +11,10 @@ namespace qvtest {
 
 using Channels = std::vector<std::vector<float>>;
 
-// `format` is a libsndfile subtype: float by default.
+// A file of libsndfile's `format` (major format and subtype).
+bool writeAudio(const std::string& path, const Channels& channels, int rate,
+                int format = SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+// A WAV file; `subtype` is a libsndfile subtype, float by default.
 bool writeWav(const std::string& path, const Channels& channels, int rate, int subtype = 0);
 
 struct WavContent {
