@@ -13,6 +13,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/support/plugin_bundle.h"
+
 extern char** environ;
 
 namespace qvtest {
@@ -103,6 +105,13 @@ ToolRun ToolProcess::finish()
 ToolRun runQvhost(const std::vector<std::string>& arguments, const std::vector<std::string>& environment)
 {
     return ToolProcess(arguments, environment).finish();
+}
+
+std::vector<std::string> renderArgs(const std::string& in, const std::string& out, std::vector<std::string> extra)
+{
+    std::vector<std::string> args = {"render", bundlePath(), in, out};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return args;
 }
 
 ScratchFolder::ScratchFolder()

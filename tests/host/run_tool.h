@@ -37,6 +37,10 @@ private:
 
 ToolRun runQvhost(const std::vector<std::string>& arguments, const std::vector<std::string>& environment = {});
 
+// The arguments of rendering `in` into `out` through the bundle under test,
+// with `extra` after them.
+std::vector<std::string> renderArgs(const std::string& in, const std::string& out, std::vector<std::string> extra = {});
+
 // A fresh folder, removed with everything in it when the object goes.
 class ScratchFolder {
 public:

@@ -16,13 +16,6 @@ using namespace qvtest;
 
 namespace {
 
-std::vector<std::string> renderArgs(const std::string& in, const std::string& out, std::vector<std::string> extra = {})
-{
-    std::vector<std::string> args = {"render", bundlePath(), in, out};
-    args.insert(args.end(), extra.begin(), extra.end());
-    return args;
-}
-
 std::vector<float> monoOutput(const std::string& path)
 {
     WavContent out = readWav(path);

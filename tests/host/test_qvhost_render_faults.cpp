@@ -28,13 +28,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> renderArgs(const std::string& in, const std::string& out, std::vector<std::string> extra = {})
-{
-    std::vector<std::string> args = {"render", bundlePath(), in, out};
-    args.insert(args.end(), extra.begin(), extra.end());
-    return args;
-}
-
 void writeFile(const std::string& path, const std::string& content)
 {
     std::ofstream(path, std::ios::binary) << content;
@@ -140,7 +133,7 @@ long baselinePeakKiB(const ScratchFolder& folder)
 {
     const std::string in = folder.path("baseline.wav");
     if (!writeSignal(in, SF_FORMAT_WAV | SF_FORMAT_FLOAT)) return 0;
-    const long peak = runQvhost({"render", bundlePath(), in, folder.path("baseline-out.wav"), "--quiet"}).peakMemoryKiB;
+    const long peak = runQvhost(renderArgs(in, folder.path("baseline-out.wav"), {"--quiet"})).peakMemoryKiB;
     std::filesystem::remove(in);
     std::filesystem::remove(folder.path("baseline-out.wav"));
     return peak;

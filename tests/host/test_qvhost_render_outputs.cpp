@@ -40,8 +40,7 @@ TEST(QvhostRenderTail, AutoKeepsOurDelayedEndAndStopsAfterHalfASecondBelow120dB)
     const int rate = 48000;
     const std::vector<float> input = noiseToTheEnd(24000);
     ASSERT_TRUE(writeWav(in, {input}, rate));
-    const ToolRun run =
-        runQvhost({"render", bundlePath(), in, out, "--set", "Rate=1", "--set", "Amount=2", "--tail", "auto"});
+    const ToolRun run = runQvhost(renderArgs(in, out, {"--set", "Rate=1", "--set", "Amount=2", "--tail", "auto"}));
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const std::vector<float> rendered = readWav(out).channels.at(0);
 
@@ -71,7 +70,7 @@ TEST(QvhostRenderTail, SecondsAddExactlyThatAndAReportedTailIsRenderedWhole)
     ScratchFolder folder;
     const std::string in = folder.path("in.wav");
     ASSERT_TRUE(writeWav(in, {noiseToTheEnd(4800)}, 48000));
-    ASSERT_EQ(runQvhost({"render", bundlePath(), in, folder.path("a.wav"), "--tail", "0.25"}).exitCode, 0);
+    ASSERT_EQ(runQvhost(renderArgs(in, folder.path("a.wav"), {"--tail", "0.25"})).exitCode, 0);
     EXPECT_EQ(readWav(folder.path("a.wav")).channels.at(0).size(), 4800u + 12000u);
     // The stereo delay reports 0.4 s of tail; its default delay is 250 ms.
     const ToolRun run = runQvhost(
@@ -79,7 +78,7 @@ TEST(QvhostRenderTail, SecondsAddExactlyThatAndAReportedTailIsRenderedWhole)
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.out.find("\"tailFrames\": 19200"), std::string::npos) << run.out;
     EXPECT_EQ(readWav(folder.path("b.wav")).channels.at(0).size(), 4800u + 19200u);
-    EXPECT_EQ(runQvhost({"render", bundlePath(), in, folder.path("c.wav"), "--tail", "soon"}).exitCode, 2);
+    EXPECT_EQ(runQvhost(renderArgs(in, folder.path("c.wav"), {"--tail", "soon"})).exitCode, 2);
 }
 
 TEST(QvhostRenderFormats, TheOutputsTypeFollowsItsNameOrFormatAndBits)
@@ -104,9 +103,7 @@ TEST(QvhostRenderFormats, TheOutputsTypeFollowsItsNameOrFormatAndBits)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        std::vector<std::string> args = {"render", bundlePath(), in, folder.path(row.name)};
-        args.insert(args.end(), row.extra.begin(), row.extra.end());
-        const ToolRun run = runQvhost(args);
+        const ToolRun run = runQvhost(renderArgs(in, folder.path(row.name), row.extra));
         ASSERT_EQ(run.exitCode, 0) << run.err;
         const WavContent out = readWav(folder.path(row.name));
         EXPECT_EQ(out.format, row.format);
@@ -129,12 +126,12 @@ TEST(QvhostRenderFormats, TypesAndSampleFormatsItCannotWriteAreRefusedAndNothing
         std::vector<std::string> args;
         std::string message;
     } rows[] = {
-        {{"render", bundlePath(), in, folder.path("out.xyz")},
+        {renderArgs(in, folder.path("out.xyz")),
          "cannot tell the audio type of " + folder.path("out.xyz") + " from its extension .xyz; choose one of wav"},
-        {{"render", bundlePath(), in, folder.path("out.wav"), "--format", "tape"}, "--format tape is no audio type"},
-        {{"render", bundlePath(), in, folder.path("out.wav"), "--bits", "12"}, "--bits 12: expected 8, 16, 24, 32"},
-        {{"render", bundlePath(), in, folder.path("out.ogg"), "--bits", "16"}, "--bits does not apply to ogg files"},
-        {{"render", bundlePath(), in, folder.path("out.flac"), "--bits", "float"},
+        {renderArgs(in, folder.path("out.wav"), {"--format", "tape"}), "--format tape is no audio type"},
+        {renderArgs(in, folder.path("out.wav"), {"--bits", "12"}), "--bits 12: expected 8, 16, 24, 32"},
+        {renderArgs(in, folder.path("out.ogg"), {"--bits", "16"}), "--bits does not apply to ogg files"},
+        {renderArgs(in, folder.path("out.flac"), {"--bits", "float"}),
          "libsndfile cannot write flac files with 32-bit float samples"},
     };
     for (const auto& row : rows) {
@@ -191,7 +188,7 @@ TEST(QvhostRenderBatch, EveryInputIntoTheFolderFailuresListedAndTheRestRendered)
     }
     const std::string broken = folder.path("broken.wav");
     std::ofstream(broken) << "not audio\n";
-    std::vector<std::string> args = {"render", bundlePath(), inputs[0], broken};
+    std::vector<std::string> args = renderArgs(inputs[0], broken);
     args.insert(args.end(), inputs.begin() + 1, inputs.end());
     args.insert(args.end(), {"--output-dir", outDir, "--set", "Amount=1", "--jobs", "3"});
     const ToolRun run = runQvhost(args);
@@ -209,7 +206,7 @@ TEST(QvhostRenderBatch, EveryInputIntoTheFolderFailuresListedAndTheRestRendered)
     }
     EXPECT_FALSE(std::filesystem::exists(outDir + "/broken.wav"));
 
-    const ToolRun json = runQvhost({"render", bundlePath(), inputs[0], broken, "--output-dir", outDir, "--json"});
+    const ToolRun json = runQvhost(renderArgs(inputs[0], broken, {"--output-dir", outDir, "--json"}));
     EXPECT_EQ(json.exitCode, 1);
     EXPECT_NE(json.out.find("\"rendered\": 1,\n  \"failed\": 1,"), std::string::npos) << json.out;
     EXPECT_NE(json.out.find("\"input\": \"" + broken + "\",\n      \"output\": \"" + outDir +
@@ -217,8 +214,7 @@ TEST(QvhostRenderBatch, EveryInputIntoTheFolderFailuresListedAndTheRestRendered)
               std::string::npos)
         << json.out;
     // Two inputs of one name would write one output: refused before anything runs.
-    const ToolRun clash =
-        runQvhost({"render", bundlePath(), inputs[0], folder.path("out/../in0.wav"), "--output-dir", outDir});
+    const ToolRun clash = runQvhost(renderArgs(inputs[0], folder.path("out/../in0.wav"), {"--output-dir", outDir}));
     EXPECT_EQ(clash.exitCode, 2) << clash.err;
     EXPECT_NE(clash.err.find("would both be written to " + outDir + "/in0.wav"), std::string::npos) << clash.err;
 }

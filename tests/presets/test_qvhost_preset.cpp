@@ -44,7 +44,7 @@ std::vector<std::uint32_t> render(const ScratchFolder& folder, const std::string
                                   const std::vector<std::string>& extra)
 {
     const std::string out = folder.path(name);
-    const ToolRun run = runQvhost(joined({"render", bundlePath(), in, out, "--quiet", "--block", "300"}, extra));
+    const ToolRun run = runQvhost(renderArgs(in, out, joined({"--quiet", "--block", "300"}, extra)));
     EXPECT_EQ(run.exitCode, 0) << name << ": " << run.err;
     const WavContent wav = readWav(out);
     EXPECT_TRUE(wav.ok && wav.channels.size() == 1) << name;
@@ -159,8 +159,7 @@ TEST(QvhostPreset, RefusalsSayWhatIsWrongAndWriteNothing)
         std::string message;
         int exitCode = 1;  // 2: the command line itself is wrong
     } rows[] = {
-        {"other byte order of the class id",
-         {"render", bundlePath(), in, out, "--preset", wrongOrder},
+        {"other byte order of the class id", renderArgs(in, out, {"--preset", wrongOrder}),
          "qvhost render: error: --preset " + wrongOrder +
              ": the preset is for class 3498B6DB0307D2488F1698C599CCBB0D, not Quorvel vibrato example "
              "(DBB69834070348D28F1698C599CCBB0D); its class id text has the bytes of a Windows identifier in "
@@ -169,24 +168,19 @@ TEST(QvhostPreset, RefusalsSayWhatIsWrongAndWriteNothing)
          {"preset", "show", controllerClass, bundlePath()},
          "qvhost preset show: error: " + controllerClass +
              ": the preset is for class 461B91DD1FB64AA9B1B5846A929E886E"},
-        {"state the processor refuses",
-         {"render", bundlePath(), in, out, "--preset", shortState},
+        {"state the processor refuses", renderArgs(in, out, {"--preset", shortState}),
          "the processor refuses the preset's \"Comp\" state (4 bytes): kResultFalse (1)"},
-        {"truncated file",
-         {"render", bundlePath(), in, out, "--preset", truncated},
+        {"truncated file", renderArgs(in, out, {"--preset", truncated}),
          "qvhost render: error: --preset " + truncated +
              ": truncated: the chunk list declares 2 entries, the file holds 0"},
         {"truncated file shown",
          {"preset", "show", truncated},
          "qvhost preset show: error: " + truncated + ": truncated"},
-        {"preset and raw state together",
-         {"render", bundlePath(), in, out, "--preset", good, "--state-in", raw},
-         "--preset and --state-in both set the state; give one",
-         2},
-        {"a preset given as a raw state",
-         {"render", bundlePath(), in, out, "--state-in", good},
+        {"preset and raw state together", renderArgs(in, out, {"--preset", good, "--state-in", raw}),
+         "--preset and --state-in both set the state; give one", 2},
+        {"a preset given as a raw state", renderArgs(in, out, {"--state-in", good}),
          "; the file is a .vstpreset: give it with --preset"},
-        {"render over the preset", {"render", bundlePath(), in, good, "--preset", good}, "is the --preset file"},
+        {"render over the preset", renderArgs(in, good, {"--preset", good}), "is the --preset file"},
         {"save with a value out of range",
          {"preset", "save", bundlePath(), folder.path("new.vstpreset"), "--set", "Rate=99"},
          "qvhost preset save: error: --set Rate=99"},
