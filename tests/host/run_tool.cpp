@@ -107,6 +107,11 @@ ToolRun runQvhost(const std::vector<std::string>& arguments, const std::vector<s
     return ToolProcess(arguments, environment).finish();
 }
 
+std::string stereoBundle(const std::string& fault)
+{
+    return std::string(QV_STEREO_DIR) + "/qv_stereo_fx" + (fault.empty() ? "" : "_" + fault) + ".vst3";
+}
+
 std::vector<std::string> renderArgs(const std::string& in, const std::string& out, std::vector<std::string> extra)
 {
     std::vector<std::string> args = {"render", bundlePath(), in, out};

@@ -37,6 +37,9 @@ private:
 
 ToolRun runQvhost(const std::vector<std::string>& arguments, const std::vector<std::string>& environment = {});
 
+// The second plug-in's bundle, or its broken build of `fault`.
+std::string stereoBundle(const std::string& fault = "");
+
 // The arguments of rendering `in` into `out` through the bundle under test,
 // with `extra` after them.
 std::vector<std::string> renderArgs(const std::string& in, const std::string& out, std::vector<std::string> extra = {});

@@ -41,11 +41,6 @@ std::set<std::string> tagged(const std::string& out, const std::string& tag)
     return names;
 }
 
-std::string stereoBundle(const std::string& fault = "")
-{
-    return std::string(QV_STEREO_DIR) + "/qv_stereo_fx" + (fault.empty() ? "" : "_" + fault) + ".vst3";
-}
-
 const std::string kDelayClass = "QV Test Stereo Delay";
 
 std::size_t listedChecks()

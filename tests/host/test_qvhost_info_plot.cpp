@@ -34,7 +34,7 @@ TEST(QvhostInfo, ShowsClassesBusesAndParametersThroughThePluginsOwnText)
 
 TEST(QvhostInfo, ListsEveryClassAndDescribesEachAudioClassWithFlagsAndSteps)
 {
-    const std::string stereo = std::string(QV_STEREO_DIR) + "/qv_stereo_fx.vst3";
+    const std::string stereo = stereoBundle();
     const ToolRun run = runQvhost({"info", stereo});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     for (const char* expected : {

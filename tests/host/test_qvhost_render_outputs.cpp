@@ -18,8 +18,6 @@ using namespace qvtest;
 
 namespace {
 
-const std::string kStereo = std::string(QV_STEREO_DIR) + "/qv_stereo_fx.vst3";
-
 // Noise to the very last sample, so the delayed end is loud.
 std::vector<float> noiseToTheEnd(std::size_t samples, std::uint32_t seed = 5)
 {
@@ -73,8 +71,8 @@ TEST(QvhostRenderTail, SecondsAddExactlyThatAndAReportedTailIsRenderedWhole)
     ASSERT_EQ(runQvhost(renderArgs(in, folder.path("a.wav"), {"--tail", "0.25"})).exitCode, 0);
     EXPECT_EQ(readWav(folder.path("a.wav")).channels.at(0).size(), 4800u + 12000u);
     // The stereo delay reports 0.4 s of tail; its default delay is 250 ms.
-    const ToolRun run = runQvhost(
-        {"render", kStereo, in, folder.path("b.wav"), "--class", "QV Test Stereo Delay", "--tail", "auto", "--json"});
+    const ToolRun run = runQvhost({"render", stereoBundle(), in, folder.path("b.wav"), "--class",
+                                   "QV Test Stereo Delay", "--tail", "auto", "--json"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.out.find("\"tailFrames\": 19200"), std::string::npos) << run.out;
     EXPECT_EQ(readWav(folder.path("b.wav")).channels.at(0).size(), 4800u + 19200u);
@@ -151,7 +149,7 @@ TEST(QvhostRenderChannels, AMonoFileFeedsEveryInputOfAStereoPluginWhoseOutputsAr
     ASSERT_TRUE(writeWav(in, {input}, 48000));
     // The bypass set through the value text its controller shows (and does not read back).
     const ToolRun bypassed = runQvhost(
-        {"render", kStereo, in, folder.path("a.wav"), "--class", "QV Test Stereo Level", "--set", "Bypass=On"});
+        {"render", stereoBundle(), in, folder.path("a.wav"), "--class", "QV Test Stereo Level", "--set", "Bypass=On"});
     ASSERT_EQ(bypassed.exitCode, 0) << bypassed.err;
     const WavContent a = readWav(folder.path("a.wav"));
     ASSERT_EQ(a.channels.size(), 2u);
@@ -159,8 +157,9 @@ TEST(QvhostRenderChannels, AMonoFileFeedsEveryInputOfAStereoPluginWhoseOutputsAr
     expectSameBits(input, a.channels[1], "right, bypassed");
 
     // Half the level, 100 ms of delay: each output is the input, later and halved.
-    const ToolRun delayed = runQvhost({"render", kStereo, in, folder.path("b.wav"), "--class", "QV Test Stereo Delay",
-                                       "--set", "Level=50", "--set", "Delay=100", "--set", "shape=clean"});
+    const ToolRun delayed =
+        runQvhost({"render", stereoBundle(), in, folder.path("b.wav"), "--class", "QV Test Stereo Delay", "--set",
+                   "Level=50", "--set", "Delay=100", "--set", "shape=clean"});
     ASSERT_EQ(delayed.exitCode, 0) << delayed.err;
     const WavContent b = readWav(folder.path("b.wav"));
     ASSERT_EQ(b.channels.size(), 2u);
@@ -169,8 +168,8 @@ TEST(QvhostRenderChannels, AMonoFileFeedsEveryInputOfAStereoPluginWhoseOutputsAr
     expectSameBits(expected, b.channels[0], "left, delayed");
     expectSameBits(expected, b.channels[1], "right, delayed");
 
-    const ToolRun wrong = runQvhost(
-        {"render", kStereo, in, folder.path("c.wav"), "--class", "QV Test Stereo Level", "--set", "Bypass=maybe"});
+    const ToolRun wrong = runQvhost({"render", stereoBundle(), in, folder.path("c.wav"), "--class",
+                                     "QV Test Stereo Level", "--set", "Bypass=maybe"});
     EXPECT_EQ(wrong.exitCode, 1);
     EXPECT_NE(wrong.err.find("\"maybe\" is not a number or a value of Bypass (Off, On)"), std::string::npos)
         << wrong.err;

@@ -217,7 +217,7 @@ TEST(QvhostPreset, FactoryPresetsHoldTheTableAndLoad)
 TEST(QvhostPreset, ClassesOfAnotherModuleAreChosenWithClass)
 {
     ScratchFolder folder;
-    const std::string stereo = QV_STEREO_BUNDLE;
+    const std::string stereo = stereoBundle();
     const std::string preset = folder.path("level.vstpreset");
     const ToolRun unchosen = runQvhost({"preset", "save", stereo, preset});
     EXPECT_EQ(unchosen.exitCode, 2) << unchosen.err;
