@@ -148,4 +148,9 @@ std::string fileBytes(const std::string& path)
     return content.str();
 }
 
+void writeFileBytes(const std::string& path, std::string_view bytes)
+{
+    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
 }  // namespace qvtest

@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qvtest {
@@ -61,5 +62,12 @@ private:
 
 // The whole content of a file, or "(missing)".
 std::string fileBytes(const std::string& path);
+
+// A file of exactly these bytes, in place of whatever was there.
+void writeFileBytes(const std::string& path, std::string_view bytes);
+inline void writeFileBytes(const std::string& path, const std::vector<unsigned char>& bytes)
+{
+    writeFileBytes(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
 
 }  // namespace qvtest

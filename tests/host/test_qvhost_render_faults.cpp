@@ -28,11 +28,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void writeFile(const std::string& path, const std::string& content)
-{
-    std::ofstream(path, std::ios::binary) << content;
-}
-
 void patch(const std::string& path, std::size_t offset, const std::string& bytes)
 {
     std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
@@ -52,7 +47,7 @@ void writeByteWav(const std::string& path, std::uint32_t claimed, std::uint32_t 
     std::string header = "RIFF" + littleEndian32(36 + claimed) + "WAVEfmt " + littleEndian32(16);
     header += std::string("\x01\x00\x01\x00", 4) + littleEndian32(48000) + littleEndian32(48000);
     header += std::string("\x01\x00\x08\x00", 4) + "data" + littleEndian32(claimed);
-    writeFile(path, header);
+    writeFileBytes(path, header);
     fs::resize_file(path, header.size() + held);
 }
 
@@ -188,7 +183,7 @@ TEST(QvhostRenderFaults, OutputsThroughLinksDevicesAndFifos)
 
     SCOPED_TRACE("a link to a file: the file is replaced, keeping its mode (and owner), the link stays");
     const std::string target = folder.path("real/target.wav"), link = folder.path("link.wav");
-    writeFile(target, "older output");
+    writeFileBytes(target, "older output");
     fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     const bool root = geteuid() == 0;
     if (root) {
@@ -252,8 +247,8 @@ TEST(QvhostRenderFaults, AStateOutThatFailsToCloseLeavesBothOlderOutputsAsTheyWe
     ScratchFolder folder;
     const std::string in = folder.path("in.wav"), out = folder.path("out.wav"), state = folder.path("state.bin");
     ASSERT_TRUE(writeSignal(in, SF_FORMAT_WAV | SF_FORMAT_FLOAT));
-    writeFile(out, "older output");
-    writeFile(state, "older state");
+    writeFileBytes(out, "older output");
+    writeFileBytes(state, "older state");
     const std::vector<std::string> before = folder.names();
     // The preloaded library makes the close of the state file fail, as a full disk can.
     const char* asan = std::getenv("ASAN_OPTIONS");
@@ -379,9 +374,9 @@ TEST(QvhostRenderFaults, StateInIsReadNoFurtherThanAStateCanReach)
     const std::string in = folder.path("in.wav"), out = folder.path("out.wav");
     const std::string huge = folder.path("huge.state"), shortState = folder.path("short.state");
     ASSERT_TRUE(writeSignal(in, SF_FORMAT_WAV | SF_FORMAT_FLOAT));
-    writeFile(huge, "");
+    writeFileBytes(huge, "");
     fs::resize_file(huge, 64u << 20);
-    writeFile(shortState, "abc");
+    writeFileBytes(shortState, "abc");
     const long baseline = baselinePeakKiB(folder);
     const struct {
         const char* name;
@@ -428,8 +423,8 @@ TEST(QvhostRenderFaults, UsageErrorsExitTwoFailuresOneAndEveryMessageSaysWhatIsE
     const std::string in = folder.path("in.wav"), out = folder.path("out.wav");
     const std::string noisy = folder.path("noisy.txt"), endless = folder.path("endless.txt");
     ASSERT_TRUE(writeSignal(in, SF_FORMAT_WAV | SF_FORMAT_FLOAT));
-    writeFile(noisy, "0 Rate \x1b[31mred\x1b[0m\x07\n");
-    writeFile(endless, "0 Rate " + std::string(1 << 20, '7') + "x\n");
+    writeFileBytes(noisy, "0 Rate \x1b[31mred\x1b[0m\x07\n");
+    writeFileBytes(endless, "0 Rate " + std::string(1 << 20, '7') + "x\n");
     const std::vector<std::string> fixtures = folder.names();
     const struct {
         const char* name;

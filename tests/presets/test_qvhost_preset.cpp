@@ -5,7 +5,6 @@
 
 #include <bit>
 #include <cstdio>
-#include <fstream>
 
 #include "presets/factory_presets.h"
 #include "tests/host/run_tool.h"
@@ -16,12 +15,6 @@
 using namespace qvtest;
 
 namespace {
-
-void writeBytes(const std::string& path, const std::vector<unsigned char>& bytes)
-{
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
 
 std::vector<std::string> joined(std::vector<std::string> a, const std::vector<std::string>& b)
 {
@@ -67,7 +60,7 @@ TEST(QvhostPreset, SavedPresetShowsItsValuesAndRendersLikeTheSettings)
     ScratchFolder folder;
     const std::string in = tune(folder);
     const std::string raw = folder.path("raw.state");
-    writeBytes(raw, {0x00, 0x00, 0xE0, 0x40, 0x00, 0x00, 0xC0, 0x3F});  // Rate 7, Amount 1.5
+    writeFileBytes(raw, {0x00, 0x00, 0xE0, 0x40, 0x00, 0x00, 0xC0, 0x3F});  // Rate 7, Amount 1.5
     const struct {
         const char* name;
         std::vector<std::string> save;    // preset save options
@@ -116,7 +109,7 @@ TEST(QvhostPreset, FileAsHostsWriteItLoads)
     ScratchFolder folder;
     const std::string in = tune(folder);
     const std::string preset = folder.path("host.vstpreset");
-    writeBytes(preset, kHostPreset);
+    writeFileBytes(preset, kHostPreset);
     const ToolRun show = runQvhost({"preset", "show", preset, bundlePath()});
     ASSERT_EQ(show.exitCode, 0) << show.err;
     expectLines(
@@ -135,7 +128,7 @@ TEST(QvhostPreset, RefusalsSayWhatIsWrongAndWriteNothing)
     const std::string in = tune(folder);
     const std::string out = folder.path("out.wav");
     auto file = [&](const char* name, std::vector<unsigned char> bytes) {
-        writeBytes(folder.path(name), bytes);
+        writeFileBytes(folder.path(name), bytes);
         return folder.path(name);
     };
     std::vector<unsigned char> bytes = kHostPreset;
