@@ -133,8 +133,9 @@ TEST(QvhostCheck, BrokenBuildsFailTheNamedCheck)
         for (const std::string& name : row.mustFail) EXPECT_TRUE(failedChecks.count(name)) << name << "\n" << run.out;
         EXPECT_NE(run.out.find("; failed: "), std::string::npos) << run.out;
         // The lifecycle and parameter checks have nothing to do with any of the faults.
+        const std::set<std::string> passedChecks = tagged(run.out, "PASS  ");
         for (const char* name : {"function-tables", "bus-counts", "parameter-conversions"})
-            EXPECT_FALSE(failedChecks.count(name)) << name;
+            EXPECT_TRUE(passedChecks.count(name)) << name << "\n" << run.out;
     }
 }
 
@@ -151,7 +152,7 @@ TEST(QvhostCheck, ALeakInsideAForkedCheckFailsIt)
     // Every activation allocates the delay lines; these checks activate.
     for (const char* name : {"activate-twice", "block-sizes", "state-while-processing"})
         EXPECT_TRUE(failedChecks.count(name)) << name << "\n" << run.out;
-    EXPECT_FALSE(failedChecks.count("bus-counts")) << run.out;
+    EXPECT_TRUE(tagged(run.out, "PASS  ").count("bus-counts")) << run.out;
     EXPECT_NE(run.out.find("memory was allocated and never freed"), std::string::npos) << run.out;
     EXPECT_NE(run.err.find("LeakSanitizer"), std::string::npos) << run.err;
 }
