@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <set>
 #include <sstream>
+#include <utility>
 
 #include "tests/host/run_tool.h"
 #include "tests/support/plugin_bundle.h"
@@ -14,30 +15,37 @@ using namespace qvtest;
 
 namespace {
 
-// Check names and whether each passed, from the tool's output.
-std::vector<std::pair<std::string, bool>> results(const std::string& out)
+// The tag ("PASS  ", "FAIL  ", "WARN  ") and the check's name of each result
+// line in the tool's output, in order.
+std::vector<std::pair<std::string, std::string>> resultLines(const std::string& out)
 {
-    std::vector<std::pair<std::string, bool>> found;
+    std::vector<std::pair<std::string, std::string>> found;
     std::istringstream lines(out);
-    std::string line;
-    while (std::getline(lines, line)) {
-        const bool pass = line.rfind("PASS  ", 0) == 0;
-        if (!pass && line.rfind("FAIL  ", 0) != 0 && line.rfind("WARN  ", 0) != 0) continue;
+    for (std::string line; std::getline(lines, line);) {
+        std::string tag = line.substr(0, 6);
+        if (tag != "PASS  " && tag != "FAIL  " && tag != "WARN  ") continue;
         std::istringstream words(line.substr(6));
         std::string name;
         words >> name;
-        found.emplace_back(name, pass);
+        found.emplace_back(std::move(tag), std::move(name));
     }
     return found;
 }
 
-// The names on lines that start with `tag` ("WARN  ", "FAIL  ").
+// Check names and whether each passed.
+std::vector<std::pair<std::string, bool>> results(const std::string& out)
+{
+    std::vector<std::pair<std::string, bool>> found;
+    for (const auto& [tag, name] : resultLines(out)) found.emplace_back(name, tag == "PASS  ");
+    return found;
+}
+
+// The names on lines tagged `tag`.
 std::set<std::string> tagged(const std::string& out, const std::string& tag)
 {
     std::set<std::string> names;
-    std::istringstream lines(out);
-    for (std::string line; std::getline(lines, line);)
-        if (line.rfind(tag, 0) == 0) names.insert(line.substr(6, line.find(' ', 6) - 6));
+    for (const auto& [lineTag, name] : resultLines(out))
+        if (lineTag == tag) names.insert(name);
     return names;
 }
 
