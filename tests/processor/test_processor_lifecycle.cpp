@@ -4,13 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <bit>
-#include <cmath>
 #include <cstring>
-#include <limits>
 #include <string>
 #include <vector>
 
 #include "tests/processor/processor_host.h"
+#include "tests/processor/test_values.h"
 #include "tests/support/plugin_bundle.h"
 
 using namespace qvtest;
@@ -235,24 +234,14 @@ TEST(ProcessorLifecycle, ReleaseWithoutDeactivationGivesTheBlockBack)
 
 TEST(ProcessorLifecycle, ASampleRateThatIsNotFiniteAndPositiveIsRefusedAndNotKept)
 {
-    // Rates as the host gives them (double); the last two become infinity and
-    // zero when narrowed to the processor's float.
-    const double refused[] = {std::nan(""),
-                              -std::numeric_limits<double>::infinity(),
-                              std::numeric_limits<double>::infinity(),
-                              0.0,
-                              -0.0,
-                              -48000.0,
-                              1e300,
-                              1e-60};
     const std::vector<float> input = noise(512);
     Processor reference;
     reference.prepare(48000.0);
     ASSERT_EQ(reference.setState(blobOf(7.0f, 1.5f)), Steinberg_kResultOk);
     const std::vector<float> expected = render(reference, input, 128);
 
-    for (double rate : refused) {
-        SCOPED_TRACE(rate);
+    for (const auto& [name, rate] : kRefusedSampleRates) {
+        SCOPED_TRACE(name);
         Processor p;
         ASSERT_EQ(p.setupProcessing(48000.0), Steinberg_kResultOk);
         EXPECT_EQ(p.setupProcessing(rate), Steinberg_kInvalidArgument);

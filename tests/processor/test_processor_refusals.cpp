@@ -153,18 +153,7 @@ std::vector<Refusal> refusals()
         setState("with a negative NaN", blobOf(kNegativeNaN, 1.0f)),
         setState("with a signalling NaN", blobOf(5.0f, kSignallingNaN)),
     };
-    // Not finite and positive, or not once narrowed to the stored float.
-    const std::pair<const char*, double> badRates[] = {
-        {"NaN", std::numeric_limits<double>::quiet_NaN()},
-        {"-infinity", -std::numeric_limits<double>::infinity()},
-        {"+infinity", std::numeric_limits<double>::infinity()},
-        {"0", 0.0},
-        {"-0", -0.0},
-        {"-44100", -44100.0},
-        {"1e300", 1e300},
-        {"1e-60", 1e-60},
-    };
-    for (const auto& [name, rate] : badRates) rows.push_back(setupProcessing(name, rate));
+    for (const auto& [name, rate] : kRefusedSampleRates) rows.push_back(setupProcessing(name, rate));
     for (std::size_t length : {0, 4, 7, 9, 16}) {
         std::vector<unsigned char> bytes = blobOf(5.0f, 1.0f);
         bytes.resize(length, 0);

@@ -3,6 +3,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -21,5 +22,24 @@ inline Blob blobOf(float rate, float amount)
     }
     return blob;
 }
+
+// Sample rates the processor refuses, as the host gives them (double): not
+// finite and positive, or not once narrowed to the processor's float (1e300
+// becomes infinity, 1e-60 zero).
+struct RefusedRate {
+    const char* name;
+    double rate;
+};
+inline constexpr RefusedRate kRefusedSampleRates[] = {
+    {"NaN", std::numeric_limits<double>::quiet_NaN()},
+    {"-infinity", -std::numeric_limits<double>::infinity()},
+    {"+infinity", std::numeric_limits<double>::infinity()},
+    {"0", 0.0},
+    {"-0", -0.0},
+    {"-48000", -48000.0},
+    {"-44100", -44100.0},
+    {"1e300", 1e300},
+    {"1e-60", 1e-60},
+};
 
 }  // namespace qvtest
