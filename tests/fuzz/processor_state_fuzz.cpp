@@ -68,17 +68,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         QV_FUZZ_CHECK(c->lpVtbl->setActive(c, 1) == Steinberg_kResultOk);
     }
     const bool faultySave = in.flag();
+    FuzzInput saveFaults = in;  // the save replays the load's faults
     qvhost::MemoryStream load;
     takeStreamFaults(load, in);
 
     // A save into a stream that misbehaves the same way reports, or writes
     // one whole blob (unless the stream overstates what it took).
     if (faultySave) {
-        FuzzInput again(data, size);
-        again.byte();
-        again.byte();
         qvhost::MemoryStream out;
-        takeStreamFaults(out, again);
+        takeStreamFaults(out, saveFaults);
         const std::int64_t start = out.position;
         const Steinberg_tresult r = c->lpVtbl->getState(c, out.stream());
         QV_FUZZ_CHECK(out.writes <= 1);
