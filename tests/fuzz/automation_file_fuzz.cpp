@@ -16,11 +16,7 @@ using namespace qvfuzz;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static Steinberg_Vst_IEditController* ec = [] {
-        auto* c = create<Steinberg_Vst_IEditController>(kControllerCid, Steinberg_Vst_IEditController_iid);
-        c->lpVtbl->initialize(c, nullptr);
-        return c;
-    }();
+    Steinberg_Vst_IEditController* const ec = sharedController();
     static const std::vector<qvhost::ParameterDescription> parameters = qvhost::describeParameters(ec);
 
     std::istringstream file(std::string(reinterpret_cast<const char*>(data), size));

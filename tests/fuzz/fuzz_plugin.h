@@ -39,6 +39,17 @@ Interface* query(void* object, const QvTuid& iid)
     return static_cast<Interface*>(obj);
 }
 
+// One initialized controller for the whole run, made on the first call.
+inline Steinberg_Vst_IEditController* sharedController()
+{
+    static Steinberg_Vst_IEditController* ec = [] {
+        auto* c = create<Steinberg_Vst_IEditController>(kControllerCid, Steinberg_Vst_IEditController_iid);
+        c->lpVtbl->initialize(c, nullptr);
+        return c;
+    }();
+    return ec;
+}
+
 // A finding the sanitizers cannot see: a broken promise of the module. The
 // message goes where the sanitizers report, which stays open when the fuzzer
 // silences the libraries' chatter on stderr.

@@ -74,11 +74,7 @@ void valueToText(Steinberg_Vst_IEditController* ec, FuzzInput& in)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static Steinberg_Vst_IEditController* ec = [] {
-        auto* c = create<Steinberg_Vst_IEditController>(kControllerCid, Steinberg_Vst_IEditController_iid);
-        c->lpVtbl->initialize(c, nullptr);
-        return c;
-    }();
+    Steinberg_Vst_IEditController* const ec = sharedController();
     FuzzInput in(data, size);
     if (in.flag())
         valueToText(ec, in);
