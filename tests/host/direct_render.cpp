@@ -63,10 +63,6 @@ std::vector<float> testSignal(std::size_t samples, double rate, std::uint32_t se
     return signal;
 }
 
-}  // namespace qvtest
-
-namespace qvtest {
-
 void expectSameBits(const std::vector<float>& expected, const std::vector<float>& actual, const std::string& what)
 {
     ASSERT_EQ(expected.size(), actual.size()) << what;

@@ -68,8 +68,6 @@ std::vector<float> noise(std::size_t n, std::uint32_t seed = 1);
 // Output of `input` processed in blocks of `block` samples with no automation.
 std::vector<float> render(Processor& p, const std::vector<float>& input, std::int32_t block);
 
-// Hex of a float's bits, for messages.
-
 // Index of the first sample whose bits differ, or -1.
 std::ptrdiff_t firstDifference(const std::vector<float>& a, const std::vector<float>& b);
 

@@ -13,7 +13,7 @@ namespace {
 template <class Interface>
 std::vector<std::size_t> nullSlotsOf(void* iface)
 {
-    return qvhost::nullSlots(static_cast<Interface*>(iface)->lpVtbl);
+    return qvhost::nullSlots(table<Interface>(iface));
 }
 
 struct TableRow {
