@@ -1,5 +1,6 @@
 // Runs the built qvhost as a separate process, as a user would, and gives
-// back its exit code and everything it printed; and a scratch folder.
+// back its exit code and everything it printed; the bundles and arguments it
+// is run with; and a scratch folder with its files.
 #pragma once
 
 #include <sys/types.h>
