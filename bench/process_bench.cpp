@@ -65,40 +65,18 @@ std::vector<row> make_rows()
     return rows;
 }
 
-// Samples each instance processes per timed iteration.
-constexpr std::size_t span = 4096;
 constexpr float settle_seconds = 2.0f;
 
-// Runs `process(instance, in, out, n)` over `span` samples of every
-// instance per iteration, block by block, instances in turn.
-template <class Process>
-void run_blocks(benchmark::State& state, const row& r, Process process)
-{
-    const std::vector<float> in = bench_noise(span);
-    std::vector<float> out(span * r.instances);
-    const auto block = static_cast<std::size_t>(r.block);
-    host_fp_mode mode(r.host_flush);
-    for (auto _ : state) {
-        for (std::size_t at = 0; at < span; at += block)
-            for (std::size_t k = 0; k < r.instances; ++k) process(k, &in[at], &out[k * span + at], block);
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * span * r.instances));
-}
-
-// `seconds` of noise through every instance, untimed.
+// `seconds` of noise through every instance, untimed, in the
+// floating-point mode the caller set.
 template <class Process>
 void settle(const row& r, float seconds, Process process)
 {
-    const std::vector<float> in = bench_noise(span);
-    std::vector<float> out(span);
-    const auto block = static_cast<std::size_t>(r.block);
-    host_fp_mode mode(r.host_flush);
+    const std::vector<float> in = bench_noise(bench_span);
+    std::vector<float> out(bench_span * r.instances);
     const auto total = static_cast<std::size_t>(seconds * r.fs);
-    for (std::size_t done = 0; done < total; done += span)
-        for (std::size_t k = 0; k < r.instances; ++k)
-            for (std::size_t at = 0; at < span; at += block) process(k, &in[at], &out[at], block);
+    for (std::size_t done = 0; done < total; done += bench_span)
+        run_span(in, out, static_cast<std::size_t>(r.block), r.instances, process);
 }
 
 // The bundle folder: $QV_BUNDLE, else the one this build made.
@@ -195,8 +173,9 @@ void bench_ours(benchmark::State& state, const row& r)
     auto call = [&](std::size_t k, const float* x, float* y, std::size_t n) {
         instances[k]->process(x, y, static_cast<std::int32_t>(n), empty.changes());
     };
+    const host_fp_mode mode(r.host_flush);
     if (r.changed) settle(r, settle_seconds, call);
-    run_blocks(state, r, call);
+    run_blocks(state, static_cast<std::size_t>(r.block), r.instances, call);
 }
 
 void bench_peer(benchmark::State& state, const row& r)
@@ -212,8 +191,9 @@ void bench_peer(benchmark::State& state, const row& r)
         if (r.changed) peer.set_controls(k, peer_vibrato_controls(r.rate, r.amount));
     }
     auto call = [&](std::size_t k, const float* x, float* y, std::size_t n) { peer.run(k, x, y, n); };
+    const host_fp_mode mode(r.host_flush);
     if (r.changed) settle(r, settle_seconds, call);
-    run_blocks(state, r, call);
+    run_blocks(state, static_cast<std::size_t>(r.block), r.instances, call);
 #else
     (void)r;
     state.SkipWithError("built without ladspa.h");
