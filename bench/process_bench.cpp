@@ -28,15 +28,13 @@
 #include "host/parameter_changes.h"
 #include "host/plugin_class.h"
 #include "host/plugin_session.h"
+#include "params/parameters.h"
 #include "ratio_reporter.h"
 #if QV_BENCH_PEER
 #include "ladspa_peer.h"
 #endif
 
 namespace {
-
-constexpr Steinberg_Vst_ParamID kRateId = 0x6840F1E0;
-constexpr Steinberg_Vst_ParamID kAmountId = 0x38F50098;
 
 struct row {
     std::string name;
@@ -119,16 +117,13 @@ double normalized(qvhost::PluginSession& s, Steinberg_Vst_ParamID id, double pla
     return c->lpVtbl->plainParamToNormalized(c, id, plain);
 }
 
-// Prepared at the row's rate with the row's parameters, either taken up
-// before a fresh reset or sent after it.
-std::unique_ptr<ours_instance> make_ours(const row& r, std::string& error)
+// An instance of `cls` prepared at the row's rate with the row's
+// parameters, either taken up before a fresh reset or sent after it.
+std::unique_ptr<ours_instance> make_ours(const row& r, const qvhost::PluginClass& cls, std::string& error)
 {
     auto o = std::make_unique<ours_instance>();
-    const std::vector<qvhost::PluginClass> classes =
-        bundle().factory() != nullptr ? qvhost::audioClasses(bundle().factory()) : std::vector<qvhost::PluginClass>{};
-    if (classes.empty() || !o->session.open(classes.front()) ||
-        !o->session.prepare(r.fs, r.block, Steinberg_Vst_kRealtime)) {
-        error = classes.empty() ? "bundle not loaded" : o->session.error();
+    if (!o->session.open(cls) || !o->session.prepare(r.fs, r.block, Steinberg_Vst_kRealtime)) {
+        error = o->session.error();
         return nullptr;
     }
     o->in_bus.numChannels = 1;
@@ -143,8 +138,8 @@ std::unique_ptr<ours_instance> make_ours(const row& r, std::string& error)
     o->data.outputs = &o->out_bus;
 
     qvhost::ParameterChanges values;
-    values.add(kRateId, {{0, normalized(o->session, kRateId, r.rate)}});
-    values.add(kAmountId, {{0, normalized(o->session, kAmountId, r.amount)}});
+    values.add(kRateParamId, {{0, normalized(o->session, kRateParamId, r.rate)}});
+    values.add(kAmountParamId, {{0, normalized(o->session, kAmountParamId, r.amount)}});
     float x = 0.0f, y = 0.0f;
     o->process(&x, &y, 1, values.changes());
     if (!r.changed) {
@@ -160,10 +155,16 @@ std::unique_ptr<ours_instance> make_ours(const row& r, std::string& error)
 
 void bench_ours(benchmark::State& state, const row& r)
 {
+    const std::vector<qvhost::PluginClass> classes =
+        bundle().factory() != nullptr ? qvhost::audioClasses(bundle().factory()) : std::vector<qvhost::PluginClass>{};
+    if (classes.empty()) {
+        state.SkipWithError("bundle not loaded");
+        return;
+    }
     std::vector<std::unique_ptr<ours_instance>> instances;
     std::string error;
     for (std::size_t k = 0; k < r.instances; ++k) {
-        instances.push_back(make_ours(r, error));
+        instances.push_back(make_ours(r, classes.front(), error));
         if (!instances.back()) {
             state.SkipWithError(error.c_str());
             return;
