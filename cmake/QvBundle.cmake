@@ -20,8 +20,12 @@ else()
 endif()
 set(QV_BUNDLE_BINARY ${QV_BUNDLE_ARCH_DIR}/${QV_BUNDLE_NAME}${QV_BUNDLE_SUFFIX})
 set(QV_BUNDLE_MODULEINFO ${QV_BUNDLE_DIR}/Contents/Resources/moduleinfo.json)
+# The native Linux build that a build without tools of its own (a cross
+# build, a build without qvhost) takes its moduleinfo.json, factory presets
+# and reference renders from.
+set(QV_LINUX_BUILD_DIR ${PROJECT_SOURCE_DIR}/build/linux CACHE PATH "Linux x86-64 build to take generated files from")
 if(CMAKE_CROSSCOMPILING)
-  set(QV_MODULEINFO_FROM ${PROJECT_SOURCE_DIR}/build/linux/${QV_BUNDLE_NAME}.vst3/Contents/Resources/moduleinfo.json
+  set(QV_MODULEINFO_FROM ${QV_LINUX_BUILD_DIR}/${QV_BUNDLE_NAME}.vst3/Contents/Resources/moduleinfo.json
       CACHE FILEPATH "moduleinfo.json of a Linux build, copied into this cross-built bundle")
 endif()
 

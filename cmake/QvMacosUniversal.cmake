@@ -13,7 +13,8 @@ function(qv_macos_universal target)
     SOURCE_DIR ${PROJECT_SOURCE_DIR}
     BINARY_DIR ${arm64_build}
     CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/toolchains/macos-arm64.cmake
-               -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE}
+               -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE} -DQV_WERROR=${QV_WERROR}
+               -DQV_LINUX_BUILD_DIR=${QV_LINUX_BUILD_DIR} -DQV_MODULEINFO_FROM=${QV_MODULEINFO_FROM}
                -DQV_BUILD_TESTS=OFF -DQV_BUILD_HOST=OFF -DQV_BUILD_BENCH=OFF
     BUILD_COMMAND ${CMAKE_COMMAND} --build ${arm64_build} --target ${target} -j 4
     BUILD_BYPRODUCTS ${arm64_slice}

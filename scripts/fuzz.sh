@@ -63,7 +63,7 @@ for name in "${targets[@]}"; do
   fi
   echo "fuzz $name: ${runs:-?} runs, ${speed:-?} exec/s, $(ls "$work" | wc -l) inputs in the corpus"
   hangs=$(find "$findings" -name 'timeout-*' | wc -l)
-  if [ "$hangs" -gt 0 ] && grep -q -- '-ignore_timeouts=1' "tests/fuzz/$name.options" 2>/dev/null; then
+  if [ "$hangs" -gt 0 ] && fuzz_ignores_timeouts "tests/fuzz/$name.options"; then
     echo "fuzz $name: $hangs inputs made the run time out (kept in $findings; not counted, see tests/fuzz/$name.options)" >&2
   fi
   if ! fuzz_verdict "$rc" "$log" "tests/fuzz/$name.options"; then

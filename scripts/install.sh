@@ -24,6 +24,16 @@ for arg in "$@"; do
   esac
 done
 
+# Build first where needed, as the calling user: a system install runs
+# again through sudo with QV_BUILD_DIR set, and builds nothing there.
+if [ "$uninstall" -eq 0 ] && { [ ! -d "$build/$bundle" ] || [ ! -x "$build/host/qvhost" ]; }; then
+  if [ -n "${QV_BUILD_DIR:-}" ]; then
+    echo "install.sh: $build has no built bundle and qvhost" >&2
+    exit 1
+  fi
+  (cd "$src" && cmake --preset linux >/dev/null && cmake --build --preset linux -j "${QV_JOBS:-$(nproc)}")
+fi
+
 if [ "$mode" = system ]; then
   if [ "$(id -u)" -ne 0 ]; then
     exec sudo QV_BUILD_DIR="$build" bash "$0" "$@"
@@ -80,14 +90,6 @@ if [ "$uninstall" -eq 1 ]; then
   remove_installed
   echo "uninstalled from $vst3_dir and $bin_dir"
   exit 0
-fi
-
-if [ ! -d "$build/$bundle" ] || [ ! -x "$build/host/qvhost" ]; then
-  if [ -n "${QV_BUILD_DIR:-}" ]; then
-    echo "install.sh: $build has no built bundle and qvhost" >&2
-    exit 1
-  fi
-  (cd "$src" && cmake --preset linux >/dev/null && cmake --build --preset linux -j "${QV_JOBS:-$(nproc)}")
 fi
 
 # The install rules give the stripped files; they are copied from a staging
