@@ -51,15 +51,15 @@ struct ClassEntry {
 
 std::vector<ClassEntry> listClasses(Steinberg_IPluginFactory3* f)
 {
-    void* f2 = nullptr;
-    const bool hasInfo2 = f->lpVtbl->queryInterface(f, Steinberg_IPluginFactory2_iid.bytes, &f2) == Steinberg_kResultOk;
-    if (hasInfo2) f->lpVtbl->release(f);
+    const std::vector<std::optional<Steinberg_PClassInfo2>> infos2 = classInfos2(f);
     std::vector<ClassEntry> classes(static_cast<std::size_t>(std::max(f->lpVtbl->countClasses(f), 0)));
     for (std::size_t i = 0; i < classes.size(); ++i) {
-        const auto index = static_cast<Steinberg_int32>(i);
-        classes[i].known = f->lpVtbl->getClassInfo(f, index, &classes[i].info) == Steinberg_kResultOk;
-        classes[i].hasInfo2 = classes[i].known && hasInfo2 &&
-                              f->lpVtbl->getClassInfo2(f, index, &classes[i].info2) == Steinberg_kResultOk;
+        classes[i].known = f->lpVtbl->getClassInfo(f, static_cast<Steinberg_int32>(i), &classes[i].info) ==
+                           Steinberg_kResultOk;
+        if (classes[i].known && i < infos2.size() && infos2[i]) {
+            classes[i].hasInfo2 = true;
+            classes[i].info2 = *infos2[i];
+        }
     }
     return classes;
 }

@@ -40,16 +40,8 @@ std::string sendSettings(const PresetSaveOptions& o, OpenPlugin& plugin)
 // The class's sub-categories, which hosts store as the preset's category.
 std::string classCategory(Steinberg_IPluginFactory3* f, const QvTuid& cid)
 {
-    void* f2 = nullptr;
-    if (f->lpVtbl->queryInterface(f, Steinberg_IPluginFactory2_iid.bytes, &f2) != Steinberg_kResultOk) return {};
-    f->lpVtbl->release(f);
-    const Steinberg_int32 count = f->lpVtbl->countClasses(f);
-    for (Steinberg_int32 i = 0; i < count; ++i) {
-        Steinberg_PClassInfo2 info{};
-        if (f->lpVtbl->getClassInfo2(f, i, &info) == Steinberg_kResultOk && qvTuidEquals(info.cid, cid))
-            return textOf(info.subCategories);
-    }
-    return {};
+    const std::optional<Steinberg_PClassInfo2> info = classInfo2(f, cid);
+    return info ? textOf(info->subCategories) : std::string();
 }
 
 std::string presetName(const PresetSaveOptions& o)
