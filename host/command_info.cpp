@@ -100,7 +100,7 @@ PluginEntry describe(const std::shared_ptr<LoadedModule>& module, const PluginCl
     e.name = cls.name;
     e.cid = tuidText(cls.cid.bytes);
     OpenPlugin plugin;
-    if (!openInstance(module, tuidText(cls.cid.bytes), plugin, e.error)) return e;
+    if (!openInstance(module, cls, plugin, e.error)) return e;
     Steinberg_Vst_IComponent* c = plugin.session.component();
     Steinberg_Vst_IAudioProcessor* p = plugin.session.processor();
     for (Steinberg_int32 media : {Steinberg_Vst_kAudio, Steinberg_Vst_kEvent})

@@ -40,9 +40,8 @@ int runPlot(const PlotOptions& o, std::ostream& out, std::ostream& err)
     std::string error;
     std::shared_ptr<LoadedModule> module;
     PluginClass chosen;
-    if (!openModule(o.bundle, module, error)) return reportError(err, cmd, error);
-    if (int code = chooseClassOrReport(*module, o.className, cmd, err, chosen); code != 0) return code;
-    if (!openInstance(module, o.className, plugin, error)) return reportError(err, cmd, error);
+    if (int code = openModuleAndClass(o.bundle, o.className, cmd, err, module, chosen); code != 0) return code;
+    if (!openInstance(module, chosen, plugin, error)) return reportError(err, cmd, error);
     AutomationSchedule schedule;
     if (!scheduleSettings(o.settings, plugin, schedule, error)) return reportError(err, cmd, error);
     if (!plugin.session.prepare(o.rate, o.block)) return reportError(err, cmd, plugin.session.error());

@@ -76,7 +76,8 @@ std::string collectContent(const PresetSaveOptions& o, OpenPlugin& plugin, Prese
     return {};
 }
 
-std::string savePreset(const PresetSaveOptions& o, const std::shared_ptr<LoadedModule>& module, std::size_t& written)
+std::string savePreset(const PresetSaveOptions& o, const std::shared_ptr<LoadedModule>& module,
+                       const PluginClass& pluginClass, std::size_t& written)
 {
     if (!o.stateIn.empty() && sameFile(o.stateIn, o.output)) return "output " + o.output + " is the --state-in file";
     std::string stateBytes;
@@ -84,7 +85,7 @@ std::string savePreset(const PresetSaveOptions& o, const std::shared_ptr<LoadedM
     if (!o.stateIn.empty() && !readSmallFile(o.stateIn, kMaxStateBytes, "a state file", stateBytes, error))
         return "--state-in " + error;
     OpenPlugin plugin;
-    if (!openInstance(module, o.className, plugin, error)) return error;
+    if (!openInstance(module, pluginClass, plugin, error)) return error;
     if (!o.stateIn.empty() &&
         !plugin.session.loadState(std::vector<unsigned char>(stateBytes.begin(), stateBytes.end())))
         return "--state-in " + o.stateIn + ": " + plugin.session.error();
@@ -176,25 +177,15 @@ void printParameters(OpenPlugin& plugin, std::ostream& out)
 
 }  // namespace
 
-// The module and the audio class --class names (or its only one), or the exit
-// code of the error reported.
-int openModuleAndClass(const std::string& bundle, const std::string& className, const char* command, std::ostream& err,
-                       std::shared_ptr<LoadedModule>& module)
-{
-    std::string error;
-    if (!openModule(bundle, module, error)) return reportError(err, command, error);
-    PluginClass chosen;
-    return chooseClassOrReport(*module, className, command, err, chosen);
-}
-
 int runPresetSave(const PresetSaveOptions& o, std::ostream& out, std::ostream& err)
 {
     const char* cmd = "preset save";
     catchInterrupts();
     std::shared_ptr<LoadedModule> module;
-    if (int code = openModuleAndClass(o.bundle, o.className, cmd, err, module); code != 0) return code;
+    PluginClass chosen;
+    if (int code = openModuleAndClass(o.bundle, o.className, cmd, err, module, chosen); code != 0) return code;
     std::size_t written = 0;
-    if (std::string why = savePreset(o, module, written); !why.empty()) return reportError(err, cmd, why);
+    if (std::string why = savePreset(o, module, chosen, written); !why.empty()) return reportError(err, cmd, why);
     out << "saved preset " << printable(quotedValue(presetName(o))) << " (" << written << " bytes) to "
         << printable(o.output) << "\n";
     return 0;
@@ -209,9 +200,10 @@ int runPresetShow(const PresetShowOptions& o, std::ostream& out, std::ostream& e
     printPreset(o.file, preset, out);
     if (o.bundle.empty()) return 0;
     std::shared_ptr<LoadedModule> module;
-    if (int code = openModuleAndClass(o.bundle, o.className, cmd, err, module); code != 0) return code;
+    PluginClass chosen;
+    if (int code = openModuleAndClass(o.bundle, o.className, cmd, err, module, chosen); code != 0) return code;
     OpenPlugin plugin;
-    if (!openInstance(module, o.className, plugin, error)) return reportError(err, cmd, error);
+    if (!openInstance(module, chosen, plugin, error)) return reportError(err, cmd, error);
     if (!applyPreset(plugin, preset, error)) return reportError(err, cmd, o.file + ": " + error);
     printParameters(plugin, out);
     return 0;

@@ -22,11 +22,11 @@ bool openModule(const std::string& bundle, std::shared_ptr<LoadedModule>& module
     return true;
 }
 
-bool openInstance(const std::shared_ptr<LoadedModule>& module, const std::string& className, OpenPlugin& plugin,
+bool openInstance(const std::shared_ptr<LoadedModule>& module, const PluginClass& pluginClass, OpenPlugin& plugin,
                   std::string& error)
 {
     plugin.module = module;
-    if (!chooseAudioClass(module->factory(), className, plugin.pluginClass, error)) return false;
+    plugin.pluginClass = pluginClass;
     if (!plugin.session.open(plugin.pluginClass)) {
         error = plugin.session.error();
         return false;
@@ -42,6 +42,14 @@ int chooseClassOrReport(const LoadedModule& module, const std::string& className
     bool usage = false;
     if (chooseAudioClass(module.factory(), className, chosen, error, &usage)) return kExitSuccess;
     return usage ? reportUsageError(err, command, error) : reportError(err, command, error);
+}
+
+int openModuleAndClass(const std::string& bundle, const std::string& className, const char* command, std::ostream& err,
+                       std::shared_ptr<LoadedModule>& module, PluginClass& chosen)
+{
+    std::string error;
+    if (!openModule(bundle, module, error)) return reportError(err, command, error);
+    return chooseClassOrReport(*module, className, command, err, chosen);
 }
 
 bool scheduleSettings(const std::vector<std::string>& settings, OpenPlugin& plugin, AutomationSchedule& schedule,

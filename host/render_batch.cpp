@@ -100,10 +100,8 @@ int runRenderBatch(const RenderOptions& o, std::ostream& out, std::ostream& err)
     if (std::string why = sameOutputs(files); !why.empty()) return reportUsageError(err, cmd, why);
 
     std::shared_ptr<LoadedModule> module;
-    std::string error;
-    if (!openModule(o.bundle, module, error)) return reportError(err, cmd, error);
     PluginClass chosen;
-    if (int code = chooseClassOrReport(*module, o.className, cmd, err, chosen); code != 0) return code;
+    if (int code = openModuleAndClass(o.bundle, o.className, cmd, err, module, chosen); code != 0) return code;
 
     std::int64_t allFrames = 0;
     for (const FileResult& f : files) allFrames += std::max<std::int64_t>(audioFileFrames(f.input), 0);
@@ -128,7 +126,7 @@ int runRenderBatch(const RenderOptions& o, std::ostream& out, std::ostream& err)
             one.json = false;
             std::ostringstream notes;
             f.started = true;
-            f.error = renderFile(one, module, f.summary, notes, &frames, false);
+            f.error = renderFile(one, module, chosen, f.summary, notes, &frames, false);
             if (!f.error.empty()) failedCount.fetch_add(1);
             done.fetch_add(1);
         }

@@ -114,10 +114,11 @@ std::string stateInHint(const std::string& bytes)
     return bytes.compare(0, 4, "VST3") == 0 ? "; the file is a .vstpreset: give it with --preset" : "";
 }
 
-std::string openMatchingPlugin(const RenderOptions& o, const std::shared_ptr<LoadedModule>& module, RenderJob& job)
+std::string openMatchingPlugin(const RenderOptions& o, const std::shared_ptr<LoadedModule>& module,
+                               const PluginClass& pluginClass, RenderJob& job)
 {
     std::string error;
-    if (!openInstance(module, o.className, job.plugin, error)) return error;
+    if (!openInstance(module, pluginClass, job.plugin, error)) return error;
     if (std::string why = matchChannels(o, job.reader.channels(), job.plugin.session.inputChannels()); !why.empty())
         return why;
     PluginSession& session = job.plugin.session;
@@ -421,14 +422,15 @@ std::string checkRenderOptions(const RenderOptions& o)
     return {};
 }
 
-std::string renderFile(const RenderOptions& o, const std::shared_ptr<LoadedModule>& module, RenderSummary& summary,
-                       std::ostream& err, std::atomic<std::int64_t>* framesDone, bool progressBar)
+std::string renderFile(const RenderOptions& o, const std::shared_ptr<LoadedModule>& module,
+                       const PluginClass& pluginClass, RenderSummary& summary, std::ostream& err,
+                       std::atomic<std::int64_t>* framesDone, bool progressBar)
 {
     RenderJob job;
     std::string why = checkRenderOptions(o);
     if (why.empty()) why = clash(o);
     if (why.empty()) why = readInputs(o, job);
-    if (why.empty()) why = openMatchingPlugin(o, module, job);
+    if (why.empty()) why = openMatchingPlugin(o, module, pluginClass, job);
     if (why.empty()) why = scheduleParameters(o, job);
     if (why.empty()) why = prepareOutput(o, job);
     if (why.empty()) why = renderAll(o, job, framesDone, progressBar);
