@@ -28,6 +28,12 @@ constexpr double kMaxTailSeconds = 30.0;
 constexpr double kQuietSeconds = 0.5;
 constexpr float kQuietLevel = 1e-6f;
 
+// How far past the input's end to render.
+struct TailPlan {
+    std::int64_t most = 0;    // frames of silence fed at most
+    bool untilQuiet = false;  // stop once the output has stayed quiet for a while
+};
+
 // Everything one render holds, in the order it is set up; members go in
 // reverse, so the writer closes before its output file.
 struct RenderJob {
@@ -38,6 +44,7 @@ struct RenderJob {
     OpenPlugin plugin;
     AutomationSchedule schedule;
     AudioFormat format;
+    TailPlan tail;  // planned once the processor is active
     OutputFile audioOut;
     AudioWriter writer;
     std::int64_t rendered = 0;
@@ -144,12 +151,6 @@ std::string scheduleParameters(const RenderOptions& o, RenderJob& job)
                               job.reader.sampleRate(), job.schedule);
 }
 
-// How far past the input's end to render.
-struct TailPlan {
-    std::int64_t most = 0;    // frames of silence fed at most
-    bool untilQuiet = false;  // stop once the output has stayed quiet for a while
-};
-
 TailPlan planTail(const RenderOptions& o, RenderJob& job)
 {
     TailPlan plan;
@@ -182,7 +183,8 @@ std::string prepareOutput(const RenderOptions& o, RenderJob& job)
     if (!job.audioOut.create(o.output)) return job.audioOut.error();
     // Both outputs exist before the render, so neither can fail after hours of it.
     if (!o.stateOut.empty() && !job.stateOut.create(o.stateOut, "--state-out")) return job.stateOut.error();
-    const std::int64_t expected = job.reader.frames() + planTail(o, job).most;
+    job.tail = planTail(o, job);
+    const std::int64_t expected = job.reader.frames() + job.tail.most;
     if (!job.writer.open(job.audioOut, session.outputChannels(), job.reader.sampleRate(), expected, job.format.code))
         return job.writer.error();
     return {};
@@ -317,7 +319,7 @@ std::string renderAll(const RenderOptions& o, RenderJob& job, std::atomic<std::i
     const std::int64_t chunk = static_cast<std::int64_t>(o.block) * std::max(1, 65536 / o.block);
     ChunkBuffers buffers(static_cast<std::size_t>(session.inputChannels()), outChannels);
     const int from = o.channel != 0 ? o.channel - 1 : fileChannels == 1 ? 0 : -1;
-    const TailPlan tail = planTail(o, job);
+    const TailPlan& tail = job.tail;
     QuietTail quiet(outChannels, static_cast<std::int64_t>(kQuietSeconds * job.reader.sampleRate()));
 
     BlockRenderer renderer(session, o.block, &job.schedule);
