@@ -429,8 +429,7 @@ std::string renderFile(const RenderOptions& o, const std::shared_ptr<LoadedModul
                        std::atomic<std::int64_t>* framesDone, bool progressBar)
 {
     RenderJob job;
-    std::string why = checkRenderOptions(o);
-    if (why.empty()) why = clash(o);
+    std::string why = clash(o);
     if (why.empty()) why = readInputs(o, job);
     if (why.empty()) why = openMatchingPlugin(o, module, pluginClass, job);
     if (why.empty()) why = scheduleParameters(o, job);
