@@ -64,7 +64,7 @@ std::string knownNames()
 {
     std::string out;
     for (const Named& n : kNamed)
-        if (writable(n.major | (n.codec ? n.codec : SF_FORMAT_PCM_16)) || (n.codec && writable(n.major | n.codec)))
+        if (writable(n.major | (n.codec ? n.codec : SF_FORMAT_PCM_16)))
             out += (out.empty() ? "" : ", ") + std::string(n.name);
     return out;
 }
@@ -150,7 +150,6 @@ bool chooseAudioFormat(const std::string& path, const std::string& formatName, c
         return false;
     }
     format.code = type.major | subtype;
-    format.extension = name;
     format.name = name + ", " + subtypeName(subtype);
     return true;
 }
