@@ -19,7 +19,6 @@ namespace qvhost {
 namespace {
 
 constexpr double kSaveSampleRate = 48000;
-constexpr std::size_t kMaxStateBytes = 1 << 20;
 constexpr std::int32_t kSaveBlock = 32;
 
 // --set values reach the processor as a DAW sends a knob's move: as points
@@ -82,8 +81,7 @@ std::string savePreset(const PresetSaveOptions& o, const std::shared_ptr<LoadedM
     if (!o.stateIn.empty() && sameFile(o.stateIn, o.output)) return "output " + o.output + " is the --state-in file";
     std::string stateBytes;
     std::string error;
-    if (!o.stateIn.empty() && !readSmallFile(o.stateIn, kMaxStateBytes, "a state file", stateBytes, error))
-        return "--state-in " + error;
+    if (!o.stateIn.empty() && !readStateFile(o.stateIn, stateBytes, error)) return error;
     OpenPlugin plugin;
     if (!openInstance(module, pluginClass, plugin, error)) return error;
     if (!o.stateIn.empty() &&

@@ -4,8 +4,14 @@
 
 #include "host/exit_codes.h"
 #include "host/message_text.h"
+#include "host/output_file.h"
 
 namespace qvhost {
+
+namespace {
+// A plug-in's saved state is bytes or kilobytes; anything larger is no state file.
+constexpr std::size_t kMaxStateBytes = 1 << 20;
+}  // namespace
 
 bool openModule(const std::string& bundle, std::shared_ptr<LoadedModule>& module, std::string& error)
 {
@@ -50,6 +56,13 @@ int openModuleAndClass(const std::string& bundle, const std::string& className, 
     std::string error;
     if (!openModule(bundle, module, error)) return reportError(err, command, error);
     return chooseClassOrReport(*module, className, command, err, chosen);
+}
+
+bool readStateFile(const std::string& path, std::string& bytes, std::string& error)
+{
+    if (readSmallFile(path, kMaxStateBytes, "a state file", bytes, error)) return true;
+    error = "--state-in " + error;
+    return false;
 }
 
 bool scheduleSettings(const std::vector<std::string>& settings, OpenPlugin& plugin, AutomationSchedule& schedule,

@@ -38,6 +38,9 @@ int chooseClassOrReport(const LoadedModule& module, const std::string& className
 int openModuleAndClass(const std::string& bundle, const std::string& className, const char* command, std::ostream& err,
                        std::shared_ptr<LoadedModule>& module, PluginClass& chosen);
 
+// The --state-in file's bytes; false with an error that names the option.
+bool readStateFile(const std::string& path, std::string& bytes, std::string& error);
+
 // "--set NAME=VALUE" values (in the parameter's unit, or one of its value
 // texts) as points at sample 0, and the same values
 // given to the controller; false with error naming the setting.

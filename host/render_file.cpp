@@ -18,8 +18,6 @@ namespace qvhost {
 namespace {
 
 constexpr int kMaxBlock = 1 << 20;
-// A plug-in's saved state is bytes or kilobytes; anything larger is no state file.
-constexpr std::size_t kMaxStateBytes = 1 << 20;
 // Samples of all the file's channels read at once, whatever the block size.
 constexpr std::int64_t kReadSamples = 1 << 16;
 // --tail auto: a reported tail is used up to this, and without one the output
@@ -92,8 +90,7 @@ std::string readInputs(const RenderOptions& o, RenderJob& job)
         if (!job.automation.error.empty()) return job.automation.error;
     }
     std::string error;
-    if (!o.stateIn.empty() && !readSmallFile(o.stateIn, kMaxStateBytes, "a state file", job.stateBytes, error))
-        return "--state-in " + error;
+    if (!o.stateIn.empty() && !readStateFile(o.stateIn, job.stateBytes, error)) return error;
     if (!o.preset.empty() && !readPresetFile(o.preset, job.preset, error)) return "--preset " + error;
     return {};
 }
