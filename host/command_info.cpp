@@ -5,6 +5,7 @@
 #include "host/command_support.h"
 #include "host/commands.h"
 #include "host/json_writer.h"
+#include "host/message_text.h"
 #include "host/result_text.h"
 #include "host/utf16.h"
 
@@ -33,13 +34,6 @@ std::vector<std::string> parameterFlags(Steinberg_int32 flags)
     for (auto [bit, name] : names)
         if (flags & bit) out.push_back(name);
     return out;
-}
-
-std::string joined(const std::vector<std::string>& items, const char* empty)
-{
-    std::string out;
-    for (const std::string& s : items) out += (out.empty() ? "" : ", ") + s;
-    return out.empty() ? empty : out;
 }
 
 struct ClassEntry {

@@ -6,6 +6,7 @@
 #include "host/block_renderer.h"
 #include "host/command_support.h"
 #include "host/commands.h"
+#include "host/message_text.h"
 #include "host/output_file.h"
 #include "host/pitch_track.h"
 #include "host/svg_plot.h"
@@ -17,14 +18,13 @@ constexpr double kToneHz = 1000.0;
 
 std::string settingsText(const OpenPlugin& plugin)
 {
-    std::string text;
+    std::vector<std::string> shown;
     Steinberg_Vst_IEditController* c = plugin.session.controller();
     for (const ParameterDescription& p : plugin.parameters) {
         const double n = c->lpVtbl->getParamNormalized(c, p.id);
-        text +=
-            (text.empty() ? "" : ", ") + p.title + " " + valueText(c, p.id, n) + (p.units.empty() ? "" : " " + p.units);
+        shown.push_back(p.title + " " + valueText(c, p.id, n) + (p.units.empty() ? "" : " " + p.units));
     }
-    return text;
+    return joined(shown);
 }
 }  // namespace
 

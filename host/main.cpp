@@ -239,9 +239,9 @@ int main(int argc, char** argv)
         if (e.get_exit_code() == 0) return app.exit(e);  // --help
         const std::vector<CLI::App*> parsed = app.get_subcommands();
         if (parsed.empty()) {
-            std::string names;
-            for (const auto& [command, run] : commands) names += (names.empty() ? "" : ", ") + command->get_name();
-            std::cerr << "qvhost: error: " << qvhost::printable(e.what()) << " (" << names
+            std::vector<std::string> names;
+            for (const auto& [command, run] : commands) names.push_back(command->get_name());
+            std::cerr << "qvhost: error: " << qvhost::printable(e.what()) << " (" << qvhost::joined(names)
                       << "); run qvhost --help for more\n";
             return qvhost::kExitUsage;
         }

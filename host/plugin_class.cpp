@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "host/ascii_case.h"
+#include "host/message_text.h"
 #include "host/result_text.h"
 #include "host/utf16.h"
 
@@ -73,9 +74,9 @@ std::optional<Steinberg_PClassInfo2> classInfo2(Steinberg_IPluginFactory3* facto
 
 std::string classList(const std::vector<PluginClass>& classes)
 {
-    std::string out;
-    for (const PluginClass& c : classes) out += (out.empty() ? "" : ", ") + c.name + " (" + tuidText(c.cid.bytes) + ")";
-    return out;
+    std::vector<std::string> names;
+    for (const PluginClass& c : classes) names.push_back(c.name + " (" + tuidText(c.cid.bytes) + ")");
+    return joined(names);
 }
 
 bool chooseAudioClass(Steinberg_IPluginFactory3* factory, const std::string& selector, PluginClass& chosen,
