@@ -1,5 +1,6 @@
 // qvhost preset save / show: .vstpreset files as DAWs keep them, written
 // from the plug-in's own state and shown chunk by chunk.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -99,16 +100,10 @@ std::string savePreset(const PresetSaveOptions& o, const std::shared_ptr<LoadedM
     return {};
 }
 
-std::string hexBytes(const std::vector<unsigned char>& bytes, std::size_t limit)
+// The first `limit` bytes in hex, with " ..." when there are more.
+std::string leadingBytes(const std::vector<unsigned char>& bytes, std::size_t limit)
 {
-    std::string out;
-    for (std::size_t i = 0; i < bytes.size() && i < limit; ++i) {
-        char two[4];
-        std::snprintf(two, sizeof two, i == 0 ? "%02X" : " %02X", bytes[i]);
-        out += two;
-    }
-    if (bytes.size() > limit) out += " ...";
-    return out;
+    return hexBytes(bytes.data(), std::min(bytes.size(), limit)) + (bytes.size() > limit ? " ..." : "");
 }
 
 // A chunk id as text, unprintable bytes as \xNN.
@@ -146,7 +141,7 @@ void printPreset(const std::string& path, const PresetFile& preset, std::ostream
         out << "  \"" << printableId(c.id) << "\" offset " << c.offset << ", " << c.size
             << (c.size == 1 ? " byte: " : " bytes: ") << chunkMeaning(c.id);
         if (c.id == "Comp" || c.id == "Cont")
-            if (c.size > 0) out << ", " << hexBytes(preset.data(c), 32);
+            if (c.size > 0) out << ", " << leadingBytes(preset.data(c), 32);
         out << "\n";
     }
     if (const PresetChunk* info = preset.find("Info")) {

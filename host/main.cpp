@@ -13,6 +13,7 @@
 #include "generated/qv_version.h"
 #include "host/exit_codes.h"
 #include "host/message_text.h"
+#include "host/render_batch.h"
 
 namespace {
 
@@ -81,8 +82,10 @@ Command addRender(CLI::App& app, qvhost::RenderOptions& render)
     command->add_option("--output-dir", render.outputDir,
                         "render every input into this folder, under its own name, several at once");
     command
-        ->add_option("--jobs", render.jobs, "renders at once with --output-dir (default: one per processor, up to 32)")
-        ->check(wholeNumber(1, 32));
+        ->add_option("--jobs", render.jobs,
+                     "renders at once with --output-dir (default: one per processor, up to " +
+                         std::to_string(qvhost::kMaxRenderJobs) + ")")
+        ->check(wholeNumber(1, qvhost::kMaxRenderJobs));
     command->add_option("--class", render.className, kClassHelp);
     command
         ->add_option("--set", render.settings,

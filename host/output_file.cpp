@@ -39,8 +39,8 @@ bool syncToDisk(int fd)
 }
 
 // What the hidden temporary name adds to the output's name.
-constexpr const char* kTempSuffix = ".partial-XXXXXX";
-constexpr std::size_t kTempExtra = 1 + 15;
+constexpr char kTempSuffix[] = ".partial-XXXXXX";
+constexpr std::size_t kTempExtra = 1 + sizeof kTempSuffix - 1;  // the leading dot and the suffix
 
 #if !defined(_WIN32)
 mode_t defaultFileMode()
