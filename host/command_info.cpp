@@ -48,8 +48,8 @@ std::vector<ClassEntry> listClasses(Steinberg_IPluginFactory3* f)
     const std::vector<std::optional<Steinberg_PClassInfo2>> infos2 = classInfos2(f);
     std::vector<ClassEntry> classes(static_cast<std::size_t>(std::max(f->lpVtbl->countClasses(f), 0)));
     for (std::size_t i = 0; i < classes.size(); ++i) {
-        classes[i].known = f->lpVtbl->getClassInfo(f, static_cast<Steinberg_int32>(i), &classes[i].info) ==
-                           Steinberg_kResultOk;
+        classes[i].known =
+            f->lpVtbl->getClassInfo(f, static_cast<Steinberg_int32>(i), &classes[i].info) == Steinberg_kResultOk;
         if (classes[i].known && i < infos2.size() && infos2[i]) {
             classes[i].hasInfo2 = true;
             classes[i].info2 = *infos2[i];

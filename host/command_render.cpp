@@ -44,7 +44,8 @@ int runRender(const RenderOptions& o, std::ostream& out, std::ostream& err)
     PluginClass chosen;
     if (int code = openModuleAndClass(o.bundle, o.className, "render", err, module, chosen); code != 0) return code;
     RenderSummary summary;
-    if (std::string why = renderFile(o, module, chosen, summary, err); !why.empty()) return reportError(err, "render", why);
+    if (std::string why = renderFile(o, module, chosen, summary, err); !why.empty())
+        return reportError(err, "render", why);
     if (o.json) {
         writeJsonSummary(o, summary, out);
     } else if (!o.quiet) {

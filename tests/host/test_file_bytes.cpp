@@ -14,7 +14,7 @@
 namespace fs = std::filesystem;
 
 namespace {
-const std::string kTricky("A\r\nB\x1A" "CD\n\n\r", 9);
+const std::string kTricky = std::string("A\r\nB") + '\x1A' + "CD\n\n\r";
 
 fs::path scratch(const char* name)
 {
