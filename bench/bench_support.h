@@ -1,7 +1,10 @@
-// Shared by the benchmarks: the noise they feed both sides, and the
-// floating-point mode a host leaves when it calls.
+// Shared by the benchmarks: the noise they feed both sides, the block loop
+// they time, and the floating-point mode a host leaves when it calls.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -17,6 +20,35 @@ inline std::vector<float> bench_noise(std::size_t n)
         x = static_cast<float>(static_cast<std::int32_t>(s)) * (0.5f / 2147483648.0f);
     }
     return v;
+}
+
+// Samples each instance processes per pass.
+inline constexpr std::size_t bench_span = 4096;
+
+// One pass: `process(instance, in, out, n)` over `bench_span` samples of
+// every instance, block by block, instances in turn; instance k writes its
+// own span of `out`.
+template <class Process>
+void run_span(const std::vector<float>& in, std::vector<float>& out, std::size_t block, std::size_t instances,
+              Process& process)
+{
+    for (std::size_t at = 0; at < bench_span; at += block)
+        for (std::size_t k = 0; k < instances; ++k) process(k, &in[at], &out[k * bench_span + at], block);
+}
+
+// One pass per timed iteration, on noise. The caller sets the floating-point
+// mode the calls meet.
+template <class Process>
+void run_blocks(benchmark::State& state, std::size_t block, std::size_t instances, Process process)
+{
+    const std::vector<float> in = bench_noise(bench_span);
+    std::vector<float> out(bench_span * instances);
+    for (auto _ : state) {
+        run_span(in, out, block, instances, process);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * bench_span * instances));
 }
 
 // Flush-to-zero and denormals-are-zero set (or cleared) for the scope, as a

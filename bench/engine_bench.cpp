@@ -40,9 +40,6 @@ constexpr row rows[] = {
     {"48k_amount2_block256_x256", 48000.0f, 2.0f, 256, 256},
 };
 
-// Samples each instance processes per iteration.
-constexpr std::size_t span = 4096;
-
 struct engine_instance {
     plugin engine;
     std::vector<float> memory;
@@ -62,26 +59,12 @@ std::unique_ptr<engine_instance> make_engine(const row& r)
     return e;
 }
 
-template <class Process>
-void run_blocks(benchmark::State& state, const row& r, Process process)
-{
-    const std::vector<float> in = bench_noise(span);
-    std::vector<float> out(span * r.instances);
-    const FpModeGuard mode;  // the process call's floating-point mode
-    for (auto _ : state) {
-        for (std::size_t at = 0; at < span; at += r.block)
-            for (std::size_t k = 0; k < r.instances; ++k) process(k, &in[at], &out[k * span + at], r.block);
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * span * r.instances));
-}
-
 void bench_ours(benchmark::State& state, const row& r)
 {
     std::vector<std::unique_ptr<engine_instance>> engines;
     for (std::size_t k = 0; k < r.instances; ++k) engines.push_back(make_engine(r));
-    run_blocks(state, r, [&](std::size_t k, const float* x, float* y, std::size_t n) {
+    const FpModeGuard mode;  // the process call's floating-point mode
+    run_blocks(state, r.block, r.instances, [&](std::size_t k, const float* x, float* y, std::size_t n) {
         plugin_process(&engines[k]->engine, &x, &y, n);
     });
 }
@@ -96,7 +79,9 @@ void bench_peer(benchmark::State& state, const row& r)
     }
     const std::vector<ladspa_control> controls = peer_vibrato_controls(3.0f, r.amount);
     for (std::size_t k = 0; k < r.instances; ++k) peer.add_instance(r.fs, controls);
-    run_blocks(state, r, [&](std::size_t k, const float* x, float* y, std::size_t n) { peer.run(k, x, y, n); });
+    const FpModeGuard mode;
+    run_blocks(state, r.block, r.instances,
+               [&](std::size_t k, const float* x, float* y, std::size_t n) { peer.run(k, x, y, n); });
 #else
     (void)r;
     state.SkipWithError("built without ladspa.h");

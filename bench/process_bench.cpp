@@ -28,15 +28,13 @@
 #include "host/parameter_changes.h"
 #include "host/plugin_class.h"
 #include "host/plugin_session.h"
+#include "params/parameters.h"
 #include "ratio_reporter.h"
 #if QV_BENCH_PEER
 #include "ladspa_peer.h"
 #endif
 
 namespace {
-
-constexpr Steinberg_Vst_ParamID kRateId = 0x6840F1E0;
-constexpr Steinberg_Vst_ParamID kAmountId = 0x38F50098;
 
 struct row {
     std::string name;
@@ -65,40 +63,18 @@ std::vector<row> make_rows()
     return rows;
 }
 
-// Samples each instance processes per timed iteration.
-constexpr std::size_t span = 4096;
 constexpr float settle_seconds = 2.0f;
 
-// Runs `process(instance, in, out, n)` over `span` samples of every
-// instance per iteration, block by block, instances in turn.
-template <class Process>
-void run_blocks(benchmark::State& state, const row& r, Process process)
-{
-    const std::vector<float> in = bench_noise(span);
-    std::vector<float> out(span * r.instances);
-    const auto block = static_cast<std::size_t>(r.block);
-    host_fp_mode mode(r.host_flush);
-    for (auto _ : state) {
-        for (std::size_t at = 0; at < span; at += block)
-            for (std::size_t k = 0; k < r.instances; ++k) process(k, &in[at], &out[k * span + at], block);
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * span * r.instances));
-}
-
-// `seconds` of noise through every instance, untimed.
+// `seconds` of noise through every instance, untimed, in the
+// floating-point mode the caller set.
 template <class Process>
 void settle(const row& r, float seconds, Process process)
 {
-    const std::vector<float> in = bench_noise(span);
-    std::vector<float> out(span);
-    const auto block = static_cast<std::size_t>(r.block);
-    host_fp_mode mode(r.host_flush);
+    const std::vector<float> in = bench_noise(bench_span);
+    std::vector<float> out(bench_span * r.instances);
     const auto total = static_cast<std::size_t>(seconds * r.fs);
-    for (std::size_t done = 0; done < total; done += span)
-        for (std::size_t k = 0; k < r.instances; ++k)
-            for (std::size_t at = 0; at < span; at += block) process(k, &in[at], &out[at], block);
+    for (std::size_t done = 0; done < total; done += bench_span)
+        run_span(in, out, static_cast<std::size_t>(r.block), r.instances, process);
 }
 
 // The bundle folder: $QV_BUNDLE, else the one this build made.
@@ -141,16 +117,13 @@ double normalized(qvhost::PluginSession& s, Steinberg_Vst_ParamID id, double pla
     return c->lpVtbl->plainParamToNormalized(c, id, plain);
 }
 
-// Prepared at the row's rate with the row's parameters, either taken up
-// before a fresh reset or sent after it.
-std::unique_ptr<ours_instance> make_ours(const row& r, std::string& error)
+// An instance of `cls` prepared at the row's rate with the row's
+// parameters, either taken up before a fresh reset or sent after it.
+std::unique_ptr<ours_instance> make_ours(const row& r, const qvhost::PluginClass& cls, std::string& error)
 {
     auto o = std::make_unique<ours_instance>();
-    const std::vector<qvhost::PluginClass> classes =
-        bundle().factory() != nullptr ? qvhost::audioClasses(bundle().factory()) : std::vector<qvhost::PluginClass>{};
-    if (classes.empty() || !o->session.open(classes.front()) ||
-        !o->session.prepare(r.fs, r.block, Steinberg_Vst_kRealtime)) {
-        error = classes.empty() ? "bundle not loaded" : o->session.error();
+    if (!o->session.open(cls) || !o->session.prepare(r.fs, r.block, Steinberg_Vst_kRealtime)) {
+        error = o->session.error();
         return nullptr;
     }
     o->in_bus.numChannels = 1;
@@ -165,8 +138,8 @@ std::unique_ptr<ours_instance> make_ours(const row& r, std::string& error)
     o->data.outputs = &o->out_bus;
 
     qvhost::ParameterChanges values;
-    values.add(kRateId, {{0, normalized(o->session, kRateId, r.rate)}});
-    values.add(kAmountId, {{0, normalized(o->session, kAmountId, r.amount)}});
+    values.add(kRateParamId, {{0, normalized(o->session, kRateParamId, r.rate)}});
+    values.add(kAmountParamId, {{0, normalized(o->session, kAmountParamId, r.amount)}});
     float x = 0.0f, y = 0.0f;
     o->process(&x, &y, 1, values.changes());
     if (!r.changed) {
@@ -182,10 +155,16 @@ std::unique_ptr<ours_instance> make_ours(const row& r, std::string& error)
 
 void bench_ours(benchmark::State& state, const row& r)
 {
+    const std::vector<qvhost::PluginClass> classes =
+        bundle().factory() != nullptr ? qvhost::audioClasses(bundle().factory()) : std::vector<qvhost::PluginClass>{};
+    if (classes.empty()) {
+        state.SkipWithError("bundle not loaded");
+        return;
+    }
     std::vector<std::unique_ptr<ours_instance>> instances;
     std::string error;
     for (std::size_t k = 0; k < r.instances; ++k) {
-        instances.push_back(make_ours(r, error));
+        instances.push_back(make_ours(r, classes.front(), error));
         if (!instances.back()) {
             state.SkipWithError(error.c_str());
             return;
@@ -195,8 +174,9 @@ void bench_ours(benchmark::State& state, const row& r)
     auto call = [&](std::size_t k, const float* x, float* y, std::size_t n) {
         instances[k]->process(x, y, static_cast<std::int32_t>(n), empty.changes());
     };
+    const host_fp_mode mode(r.host_flush);
     if (r.changed) settle(r, settle_seconds, call);
-    run_blocks(state, r, call);
+    run_blocks(state, static_cast<std::size_t>(r.block), r.instances, call);
 }
 
 void bench_peer(benchmark::State& state, const row& r)
@@ -212,8 +192,9 @@ void bench_peer(benchmark::State& state, const row& r)
         if (r.changed) peer.set_controls(k, peer_vibrato_controls(r.rate, r.amount));
     }
     auto call = [&](std::size_t k, const float* x, float* y, std::size_t n) { peer.run(k, x, y, n); };
+    const host_fp_mode mode(r.host_flush);
     if (r.changed) settle(r, settle_seconds, call);
-    run_blocks(state, r, call);
+    run_blocks(state, static_cast<std::size_t>(r.block), r.instances, call);
 #else
     (void)r;
     state.SkipWithError("built without ladspa.h");

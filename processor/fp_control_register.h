@@ -1,5 +1,5 @@
-// The calling thread's floating-point control register, and the bits of it
-// that flush denormal results and operands to zero, in the order they are set.
+// The calling thread's floating-point control register, and the mask of its
+// bits that flush denormal results and operands to zero.
 // x86: MXCSR, flush-to-zero (bit 15) and denormals-are-zero (bit 6).
 // AArch64: FPCR, whose flush-to-zero (bit 24) flushes both results and
 // operands, as the two x86 bits do together.
@@ -11,7 +11,7 @@
 #include <xmmintrin.h>
 
 using FpControlWord = std::uint32_t;
-inline constexpr FpControlWord kFpFlushBits[] = {0x8000u, 0x0040u};
+inline constexpr FpControlWord kFpFlushMask = 0x8040u;  // FTZ (bit 15) | DAZ (bit 6)
 
 inline FpControlWord fpControlRead() { return _mm_getcsr(); }
 inline void fpControlWrite(FpControlWord word) { _mm_setcsr(word); }
@@ -19,7 +19,7 @@ inline void fpControlWrite(FpControlWord word) { _mm_setcsr(word); }
 #elif defined(__aarch64__)
 
 using FpControlWord = std::uint64_t;
-inline constexpr FpControlWord kFpFlushBits[] = {FpControlWord{1} << 24};
+inline constexpr FpControlWord kFpFlushMask = FpControlWord{1} << 24;  // FZ
 
 inline FpControlWord fpControlRead()
 {
@@ -32,10 +32,3 @@ inline void fpControlWrite(FpControlWord word) { __asm__ volatile("msr fpcr, %0"
 #else
 #error "no floating-point control register known for this processor"
 #endif
-
-// All flushing bits together.
-inline constexpr FpControlWord kFpFlushMask = [] {
-    FpControlWord mask = 0;
-    for (FpControlWord bit : kFpFlushBits) mask |= bit;
-    return mask;
-}();
