@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "host/ascii_case.h"
+#include "host/message_text.h"
 
 namespace qvhost {
 
@@ -62,11 +63,10 @@ Named findType(const std::string& name)
 
 std::string knownNames()
 {
-    std::string out;
+    std::vector<std::string> names;
     for (const Named& n : kNamed)
-        if (writable(n.major | (n.codec ? n.codec : SF_FORMAT_PCM_16)) || (n.codec && writable(n.major | n.codec)))
-            out += (out.empty() ? "" : ", ") + std::string(n.name);
-    return out;
+        if (writable(n.major | (n.codec ? n.codec : SF_FORMAT_PCM_16))) names.emplace_back(n.name);
+    return joined(names);
 }
 
 int subtypeOf(const std::string& bits, int major)
@@ -150,7 +150,6 @@ bool chooseAudioFormat(const std::string& path, const std::string& formatName, c
         return false;
     }
     format.code = type.major | subtype;
-    format.extension = name;
     format.name = name + ", " + subtypeName(subtype);
     return true;
 }

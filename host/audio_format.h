@@ -9,9 +9,8 @@
 namespace qvhost {
 
 struct AudioFormat {
-    int code = 0;           // libsndfile's major type | subtype
-    std::string name;       // "flac, 24-bit"
-    std::string extension;  // "flac"
+    int code = 0;      // libsndfile's major type | subtype
+    std::string name;  // "flac, 24-bit"
 };
 
 // False with error for a type or sample format libsndfile cannot write.

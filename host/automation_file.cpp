@@ -97,7 +97,8 @@ AutomationText readAutomationFile(const std::string& path)
         result.error = "automation file " + path + " is a folder; expected a text file of TIME PARAMETER VALUE lines";
         return result;
     }
-    std::ifstream in(path);
+    // Binary, so that Windows reads the bytes as they are, as everywhere else.
+    std::ifstream in(path, std::ios::binary);
     if (!in) {
         result.error = "cannot open automation file " + path + ": " + std::strerror(errno);
         return result;

@@ -3,17 +3,18 @@
 #include "host/command_support.h"
 #include "host/commands.h"
 #include "host/json_writer.h"
+#include "host/message_text.h"
 
 namespace qvhost {
 
 namespace {
 
-std::string joined(const std::vector<CheckReport>& reports, CheckResult result)
+std::string namesOf(const std::vector<CheckReport>& reports, CheckResult result)
 {
-    std::string names;
+    std::vector<std::string> names;
     for (const CheckReport& r : reports)
-        if (resultOf(r) == result) names += (names.empty() ? "" : ", ") + r.name;
-    return names;
+        if (resultOf(r) == result) names.push_back(r.name);
+    return joined(names);
 }
 
 std::size_t countOf(const std::vector<CheckReport>& reports, CheckResult result)
@@ -63,8 +64,8 @@ int runCheck(const CheckOptions& o, std::ostream& out, std::ostream& err)
         out.flush();
     }
     const std::vector<CheckReport> reports = runChecks(plugin, o.only, o.json ? nullptr : &out, o.isolate);
-    const std::string failedNames = joined(reports, CheckResult::fail);
-    const std::string warnedNames = joined(reports, CheckResult::warn);
+    const std::string failedNames = namesOf(reports, CheckResult::fail);
+    const std::string warnedNames = namesOf(reports, CheckResult::warn);
     const bool ok = failedNames.empty() && (!o.strict || warnedNames.empty());
     if (o.json) {
         writeJson(o, plugin, reports, ok, out);

@@ -5,6 +5,7 @@
 #include "host/command_support.h"
 #include "host/commands.h"
 #include "host/json_writer.h"
+#include "host/message_text.h"
 #include "host/result_text.h"
 #include "host/utf16.h"
 
@@ -35,13 +36,6 @@ std::vector<std::string> parameterFlags(Steinberg_int32 flags)
     return out;
 }
 
-std::string joined(const std::vector<std::string>& items, const char* empty)
-{
-    std::string out;
-    for (const std::string& s : items) out += (out.empty() ? "" : ", ") + s;
-    return out.empty() ? empty : out;
-}
-
 struct ClassEntry {
     bool known = false;  // getClassInfo answered
     Steinberg_PClassInfo info{};
@@ -51,15 +45,15 @@ struct ClassEntry {
 
 std::vector<ClassEntry> listClasses(Steinberg_IPluginFactory3* f)
 {
-    void* f2 = nullptr;
-    const bool hasInfo2 = f->lpVtbl->queryInterface(f, Steinberg_IPluginFactory2_iid.bytes, &f2) == Steinberg_kResultOk;
-    if (hasInfo2) f->lpVtbl->release(f);
+    const std::vector<std::optional<Steinberg_PClassInfo2>> infos2 = classInfos2(f);
     std::vector<ClassEntry> classes(static_cast<std::size_t>(std::max(f->lpVtbl->countClasses(f), 0)));
     for (std::size_t i = 0; i < classes.size(); ++i) {
-        const auto index = static_cast<Steinberg_int32>(i);
-        classes[i].known = f->lpVtbl->getClassInfo(f, index, &classes[i].info) == Steinberg_kResultOk;
-        classes[i].hasInfo2 = classes[i].known && hasInfo2 &&
-                              f->lpVtbl->getClassInfo2(f, index, &classes[i].info2) == Steinberg_kResultOk;
+        classes[i].known =
+            f->lpVtbl->getClassInfo(f, static_cast<Steinberg_int32>(i), &classes[i].info) == Steinberg_kResultOk;
+        if (classes[i].known && i < infos2.size() && infos2[i]) {
+            classes[i].hasInfo2 = true;
+            classes[i].info2 = *infos2[i];
+        }
     }
     return classes;
 }
@@ -100,7 +94,7 @@ PluginEntry describe(const std::shared_ptr<LoadedModule>& module, const PluginCl
     e.name = cls.name;
     e.cid = tuidText(cls.cid.bytes);
     OpenPlugin plugin;
-    if (!openInstance(module, tuidText(cls.cid.bytes), plugin, e.error)) return e;
+    if (!openInstance(module, cls, plugin, e.error)) return e;
     Steinberg_Vst_IComponent* c = plugin.session.component();
     Steinberg_Vst_IAudioProcessor* p = plugin.session.processor();
     for (Steinberg_int32 media : {Steinberg_Vst_kAudio, Steinberg_Vst_kEvent})

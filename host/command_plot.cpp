@@ -6,6 +6,7 @@
 #include "host/block_renderer.h"
 #include "host/command_support.h"
 #include "host/commands.h"
+#include "host/message_text.h"
 #include "host/output_file.h"
 #include "host/pitch_track.h"
 #include "host/svg_plot.h"
@@ -17,14 +18,13 @@ constexpr double kToneHz = 1000.0;
 
 std::string settingsText(const OpenPlugin& plugin)
 {
-    std::string text;
+    std::vector<std::string> shown;
     Steinberg_Vst_IEditController* c = plugin.session.controller();
     for (const ParameterDescription& p : plugin.parameters) {
         const double n = c->lpVtbl->getParamNormalized(c, p.id);
-        text +=
-            (text.empty() ? "" : ", ") + p.title + " " + valueText(c, p.id, n) + (p.units.empty() ? "" : " " + p.units);
+        shown.push_back(p.title + " " + valueText(c, p.id, n) + (p.units.empty() ? "" : " " + p.units));
     }
-    return text;
+    return joined(shown);
 }
 }  // namespace
 
@@ -40,9 +40,8 @@ int runPlot(const PlotOptions& o, std::ostream& out, std::ostream& err)
     std::string error;
     std::shared_ptr<LoadedModule> module;
     PluginClass chosen;
-    if (!openModule(o.bundle, module, error)) return reportError(err, cmd, error);
-    if (int code = chooseClassOrReport(*module, o.className, cmd, err, chosen); code != 0) return code;
-    if (!openInstance(module, o.className, plugin, error)) return reportError(err, cmd, error);
+    if (int code = openModuleAndClass(o.bundle, o.className, cmd, err, module, chosen); code != 0) return code;
+    if (!openInstance(module, chosen, plugin, error)) return reportError(err, cmd, error);
     AutomationSchedule schedule;
     if (!scheduleSettings(o.settings, plugin, schedule, error)) return reportError(err, cmd, error);
     if (!plugin.session.prepare(o.rate, o.block)) return reportError(err, cmd, plugin.session.error());

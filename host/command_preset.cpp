@@ -1,5 +1,6 @@
 // qvhost preset save / show: .vstpreset files as DAWs keep them, written
 // from the plug-in's own state and shown chunk by chunk.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -19,7 +20,6 @@ namespace qvhost {
 namespace {
 
 constexpr double kSaveSampleRate = 48000;
-constexpr std::size_t kMaxStateBytes = 1 << 20;
 constexpr std::int32_t kSaveBlock = 32;
 
 // --set values reach the processor as a DAW sends a knob's move: as points
@@ -40,16 +40,8 @@ std::string sendSettings(const PresetSaveOptions& o, OpenPlugin& plugin)
 // The class's sub-categories, which hosts store as the preset's category.
 std::string classCategory(Steinberg_IPluginFactory3* f, const QvTuid& cid)
 {
-    void* f2 = nullptr;
-    if (f->lpVtbl->queryInterface(f, Steinberg_IPluginFactory2_iid.bytes, &f2) != Steinberg_kResultOk) return {};
-    f->lpVtbl->release(f);
-    const Steinberg_int32 count = f->lpVtbl->countClasses(f);
-    for (Steinberg_int32 i = 0; i < count; ++i) {
-        Steinberg_PClassInfo2 info{};
-        if (f->lpVtbl->getClassInfo2(f, i, &info) == Steinberg_kResultOk && qvTuidEquals(info.cid, cid))
-            return textOf(info.subCategories);
-    }
-    return {};
+    const std::optional<Steinberg_PClassInfo2> info = classInfo2(f, cid);
+    return info ? textOf(info->subCategories) : std::string();
 }
 
 std::string presetName(const PresetSaveOptions& o)
@@ -84,15 +76,15 @@ std::string collectContent(const PresetSaveOptions& o, OpenPlugin& plugin, Prese
     return {};
 }
 
-std::string savePreset(const PresetSaveOptions& o, const std::shared_ptr<LoadedModule>& module, std::size_t& written)
+std::string savePreset(const PresetSaveOptions& o, const std::shared_ptr<LoadedModule>& module,
+                       const PluginClass& pluginClass, std::size_t& written)
 {
     if (!o.stateIn.empty() && sameFile(o.stateIn, o.output)) return "output " + o.output + " is the --state-in file";
     std::string stateBytes;
     std::string error;
-    if (!o.stateIn.empty() && !readSmallFile(o.stateIn, kMaxStateBytes, "a state file", stateBytes, error))
-        return "--state-in " + error;
+    if (!o.stateIn.empty() && !readStateFile(o.stateIn, stateBytes, error)) return error;
     OpenPlugin plugin;
-    if (!openInstance(module, o.className, plugin, error)) return error;
+    if (!openInstance(module, pluginClass, plugin, error)) return error;
     if (!o.stateIn.empty() &&
         !plugin.session.loadState(std::vector<unsigned char>(stateBytes.begin(), stateBytes.end())))
         return "--state-in " + o.stateIn + ": " + plugin.session.error();
@@ -108,16 +100,10 @@ std::string savePreset(const PresetSaveOptions& o, const std::shared_ptr<LoadedM
     return {};
 }
 
-std::string hexBytes(const std::vector<unsigned char>& bytes, std::size_t limit)
+// The first `limit` bytes in hex, with " ..." when there are more.
+std::string leadingBytes(const std::vector<unsigned char>& bytes, std::size_t limit)
 {
-    std::string out;
-    for (std::size_t i = 0; i < bytes.size() && i < limit; ++i) {
-        char two[4];
-        std::snprintf(two, sizeof two, i == 0 ? "%02X" : " %02X", bytes[i]);
-        out += two;
-    }
-    if (bytes.size() > limit) out += " ...";
-    return out;
+    return hexBytes(bytes.data(), std::min(bytes.size(), limit)) + (bytes.size() > limit ? " ..." : "");
 }
 
 // A chunk id as text, unprintable bytes as \xNN.
@@ -155,7 +141,7 @@ void printPreset(const std::string& path, const PresetFile& preset, std::ostream
         out << "  \"" << printableId(c.id) << "\" offset " << c.offset << ", " << c.size
             << (c.size == 1 ? " byte: " : " bytes: ") << chunkMeaning(c.id);
         if (c.id == "Comp" || c.id == "Cont")
-            if (c.size > 0) out << ", " << hexBytes(preset.data(c), 32);
+            if (c.size > 0) out << ", " << leadingBytes(preset.data(c), 32);
         out << "\n";
     }
     if (const PresetChunk* info = preset.find("Info")) {
@@ -184,25 +170,15 @@ void printParameters(OpenPlugin& plugin, std::ostream& out)
 
 }  // namespace
 
-// The module and the audio class --class names (or its only one), or the exit
-// code of the error reported.
-int openModuleAndClass(const std::string& bundle, const std::string& className, const char* command, std::ostream& err,
-                       std::shared_ptr<LoadedModule>& module)
-{
-    std::string error;
-    if (!openModule(bundle, module, error)) return reportError(err, command, error);
-    PluginClass chosen;
-    return chooseClassOrReport(*module, className, command, err, chosen);
-}
-
 int runPresetSave(const PresetSaveOptions& o, std::ostream& out, std::ostream& err)
 {
     const char* cmd = "preset save";
     catchInterrupts();
     std::shared_ptr<LoadedModule> module;
-    if (int code = openModuleAndClass(o.bundle, o.className, cmd, err, module); code != 0) return code;
+    PluginClass chosen;
+    if (int code = openModuleAndClass(o.bundle, o.className, cmd, err, module, chosen); code != 0) return code;
     std::size_t written = 0;
-    if (std::string why = savePreset(o, module, written); !why.empty()) return reportError(err, cmd, why);
+    if (std::string why = savePreset(o, module, chosen, written); !why.empty()) return reportError(err, cmd, why);
     out << "saved preset " << printable(quotedValue(presetName(o))) << " (" << written << " bytes) to "
         << printable(o.output) << "\n";
     return 0;
@@ -217,9 +193,10 @@ int runPresetShow(const PresetShowOptions& o, std::ostream& out, std::ostream& e
     printPreset(o.file, preset, out);
     if (o.bundle.empty()) return 0;
     std::shared_ptr<LoadedModule> module;
-    if (int code = openModuleAndClass(o.bundle, o.className, cmd, err, module); code != 0) return code;
+    PluginClass chosen;
+    if (int code = openModuleAndClass(o.bundle, o.className, cmd, err, module, chosen); code != 0) return code;
     OpenPlugin plugin;
-    if (!openInstance(module, o.className, plugin, error)) return reportError(err, cmd, error);
+    if (!openInstance(module, chosen, plugin, error)) return reportError(err, cmd, error);
     if (!applyPreset(plugin, preset, error)) return reportError(err, cmd, o.file + ": " + error);
     printParameters(plugin, out);
     return 0;

@@ -41,12 +41,11 @@ int runRender(const RenderOptions& o, std::ostream& out, std::ostream& err)
     catchInterrupts();
     if (!o.outputDir.empty()) return runRenderBatch(o, out, err);
     std::shared_ptr<LoadedModule> module;
-    std::string error;
-    if (!openModule(o.bundle, module, error)) return reportError(err, "render", error);
     PluginClass chosen;
-    if (int code = chooseClassOrReport(*module, o.className, "render", err, chosen); code != 0) return code;
+    if (int code = openModuleAndClass(o.bundle, o.className, "render", err, module, chosen); code != 0) return code;
     RenderSummary summary;
-    if (std::string why = renderFile(o, module, summary, err); !why.empty()) return reportError(err, "render", why);
+    if (std::string why = renderFile(o, module, chosen, summary, err); !why.empty())
+        return reportError(err, "render", why);
     if (o.json) {
         writeJsonSummary(o, summary, out);
     } else if (!o.quiet) {

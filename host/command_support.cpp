@@ -4,8 +4,14 @@
 
 #include "host/exit_codes.h"
 #include "host/message_text.h"
+#include "host/output_file.h"
 
 namespace qvhost {
+
+namespace {
+// A plug-in's saved state is bytes or kilobytes; anything larger is no state file.
+constexpr std::size_t kMaxStateBytes = 1 << 20;
+}  // namespace
 
 bool openModule(const std::string& bundle, std::shared_ptr<LoadedModule>& module, std::string& error)
 {
@@ -22,11 +28,11 @@ bool openModule(const std::string& bundle, std::shared_ptr<LoadedModule>& module
     return true;
 }
 
-bool openInstance(const std::shared_ptr<LoadedModule>& module, const std::string& className, OpenPlugin& plugin,
+bool openInstance(const std::shared_ptr<LoadedModule>& module, const PluginClass& pluginClass, OpenPlugin& plugin,
                   std::string& error)
 {
     plugin.module = module;
-    if (!chooseAudioClass(module->factory(), className, plugin.pluginClass, error)) return false;
+    plugin.pluginClass = pluginClass;
     if (!plugin.session.open(plugin.pluginClass)) {
         error = plugin.session.error();
         return false;
@@ -42,6 +48,21 @@ int chooseClassOrReport(const LoadedModule& module, const std::string& className
     bool usage = false;
     if (chooseAudioClass(module.factory(), className, chosen, error, &usage)) return kExitSuccess;
     return usage ? reportUsageError(err, command, error) : reportError(err, command, error);
+}
+
+int openModuleAndClass(const std::string& bundle, const std::string& className, const char* command, std::ostream& err,
+                       std::shared_ptr<LoadedModule>& module, PluginClass& chosen)
+{
+    std::string error;
+    if (!openModule(bundle, module, error)) return reportError(err, command, error);
+    return chooseClassOrReport(*module, className, command, err, chosen);
+}
+
+bool readStateFile(const std::string& path, std::string& bytes, std::string& error)
+{
+    if (readSmallFile(path, kMaxStateBytes, "a state file", bytes, error)) return true;
+    error = "--state-in " + error;
+    return false;
 }
 
 bool scheduleSettings(const std::vector<std::string>& settings, OpenPlugin& plugin, AutomationSchedule& schedule,

@@ -26,14 +26,20 @@ struct OpenPlugin {
 
 // Loads the bundle; false with error.
 bool openModule(const std::string& bundle, std::shared_ptr<LoadedModule>& module, std::string& error);
-// The audio class chosen by --class (empty: the only one) started in a
-// session; false with error.
-bool openInstance(const std::shared_ptr<LoadedModule>& module, const std::string& className, OpenPlugin& plugin,
+// An instance of `pluginClass` started in a session; false with error.
+bool openInstance(const std::shared_ptr<LoadedModule>& module, const PluginClass& pluginClass, OpenPlugin& plugin,
                   std::string& error);
 // The audio class that --class (empty: the only one) names, or the exit code
 // of the error reported on `err` (2 for the command line, 1 for the module).
 int chooseClassOrReport(const LoadedModule& module, const std::string& className, const char* command,
                         std::ostream& err, PluginClass& chosen);
+// The bundle loaded and its class chosen as chooseClassOrReport does, or the
+// exit code of the error reported.
+int openModuleAndClass(const std::string& bundle, const std::string& className, const char* command, std::ostream& err,
+                       std::shared_ptr<LoadedModule>& module, PluginClass& chosen);
+
+// The --state-in file's bytes; false with an error that names the option.
+bool readStateFile(const std::string& path, std::string& bytes, std::string& error);
 
 // "--set NAME=VALUE" values (in the parameter's unit, or one of its value
 // texts) as points at sample 0, and the same values

@@ -13,6 +13,7 @@
 #include "generated/qv_version.h"
 #include "host/exit_codes.h"
 #include "host/message_text.h"
+#include "host/render_batch.h"
 
 namespace {
 
@@ -81,8 +82,10 @@ Command addRender(CLI::App& app, qvhost::RenderOptions& render)
     command->add_option("--output-dir", render.outputDir,
                         "render every input into this folder, under its own name, several at once");
     command
-        ->add_option("--jobs", render.jobs, "renders at once with --output-dir (default: one per processor, up to 32)")
-        ->check(wholeNumber(1, 32));
+        ->add_option("--jobs", render.jobs,
+                     "renders at once with --output-dir (default: one per processor, up to " +
+                         std::to_string(qvhost::kMaxRenderJobs) + ")")
+        ->check(wholeNumber(1, qvhost::kMaxRenderJobs));
     command->add_option("--class", render.className, kClassHelp);
     command
         ->add_option("--set", render.settings,
@@ -239,9 +242,9 @@ int main(int argc, char** argv)
         if (e.get_exit_code() == 0) return app.exit(e);  // --help
         const std::vector<CLI::App*> parsed = app.get_subcommands();
         if (parsed.empty()) {
-            std::string names;
-            for (const auto& [command, run] : commands) names += (names.empty() ? "" : ", ") + command->get_name();
-            std::cerr << "qvhost: error: " << qvhost::printable(e.what()) << " (" << names
+            std::vector<std::string> names;
+            for (const auto& [command, run] : commands) names.push_back(command->get_name());
+            std::cerr << "qvhost: error: " << qvhost::printable(e.what()) << " (" << qvhost::joined(names)
                       << "); run qvhost --help for more\n";
             return qvhost::kExitUsage;
         }

@@ -6,6 +6,9 @@
 #if defined(_WIN32)
 #include <io.h>
 #endif
+#if !defined(O_BINARY)
+#define O_BINARY 0
+#endif
 
 #include <cerrno>
 #include <climits>
@@ -36,8 +39,8 @@ bool syncToDisk(int fd)
 }
 
 // What the hidden temporary name adds to the output's name.
-constexpr const char* kTempSuffix = ".partial-XXXXXX";
-constexpr std::size_t kTempExtra = 1 + 15;
+constexpr char kTempSuffix[] = ".partial-XXXXXX";
+constexpr std::size_t kTempExtra = 1 + sizeof kTempSuffix - 1;  // the leading dot and the suffix
 
 #if !defined(_WIN32)
 mode_t defaultFileMode()
@@ -332,7 +335,8 @@ bool readSmallFile(const std::string& path, std::size_t limit, const std::string
         error = path + " is a folder, not a file";
         return false;
     }
-    const int fd = ::open(path.c_str(), O_RDONLY);
+    // Binary: Windows would otherwise turn CR LF into LF and stop at 0x1A.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_BINARY);
     if (fd < 0) {
         error = "cannot open " + path + ": " + why();
         return false;

@@ -7,6 +7,7 @@
 #include <cctype>
 
 #include "host/ascii_case.h"
+#include "host/message_text.h"
 #include "host/utf16.h"
 
 namespace qvhost {
@@ -117,19 +118,15 @@ Conversion settingToNormalized(Steinberg_Vst_IEditController* controller, const 
             return c;
         }
     c.error = shown + " is not a number";
-    if (!texts.empty()) {
-        std::string known;
-        for (const std::string& t : texts) known += (known.empty() ? "" : ", ") + t;
-        c.error += " or a value of " + parameter.title + " (" + known + ")";
-    }
+    if (!texts.empty()) c.error += " or a value of " + parameter.title + " (" + joined(texts) + ")";
     return c;
 }
 
 std::string parameterNames(const std::vector<ParameterDescription>& parameters)
 {
-    std::string out;
-    for (const ParameterDescription& p : parameters) out += (out.empty() ? "" : ", ") + p.title;
-    return out;
+    std::vector<std::string> titles;
+    for (const ParameterDescription& p : parameters) titles.push_back(p.title);
+    return joined(titles);
 }
 
 }  // namespace qvhost

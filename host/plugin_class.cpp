@@ -1,9 +1,11 @@
 #include "host/plugin_class.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
 #include "host/ascii_case.h"
+#include "host/message_text.h"
 #include "host/result_text.h"
 #include "host/utf16.h"
 
@@ -45,11 +47,36 @@ std::vector<PluginClass> audioClasses(Steinberg_IPluginFactory3* factory)
     return classes;
 }
 
+std::vector<std::optional<Steinberg_PClassInfo2>> classInfos2(Steinberg_IPluginFactory3* factory)
+{
+    std::vector<std::optional<Steinberg_PClassInfo2>> infos;
+    void* answer = nullptr;
+    if (factory->lpVtbl->queryInterface(factory, Steinberg_IPluginFactory2_iid.bytes, &answer) != Steinberg_kResultOk ||
+        answer == nullptr)
+        return infos;
+    auto* f2 = static_cast<Steinberg_IPluginFactory3*>(answer);
+    infos.resize(static_cast<std::size_t>(std::max(f2->lpVtbl->countClasses(f2), 0)));
+    for (std::size_t i = 0; i < infos.size(); ++i) {
+        Steinberg_PClassInfo2 info{};
+        if (f2->lpVtbl->getClassInfo2(f2, static_cast<Steinberg_int32>(i), &info) == Steinberg_kResultOk)
+            infos[i] = info;
+    }
+    f2->lpVtbl->release(f2);
+    return infos;
+}
+
+std::optional<Steinberg_PClassInfo2> classInfo2(Steinberg_IPluginFactory3* factory, const QvTuid& cid)
+{
+    for (const std::optional<Steinberg_PClassInfo2>& info : classInfos2(factory))
+        if (info && qvTuidEquals(info->cid, cid)) return info;
+    return std::nullopt;
+}
+
 std::string classList(const std::vector<PluginClass>& classes)
 {
-    std::string out;
-    for (const PluginClass& c : classes) out += (out.empty() ? "" : ", ") + c.name + " (" + tuidText(c.cid.bytes) + ")";
-    return out;
+    std::vector<std::string> names;
+    for (const PluginClass& c : classes) names.push_back(c.name + " (" + tuidText(c.cid.bytes) + ")");
+    return joined(names);
 }
 
 bool chooseAudioClass(Steinberg_IPluginFactory3* factory, const std::string& selector, PluginClass& chosen,

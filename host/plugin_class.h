@@ -2,6 +2,7 @@
 // command works on: chosen by name or class identifier, or the only one.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,14 @@ std::vector<PluginClass> audioClasses(Steinberg_IPluginFactory3* factory);
 // rather than the module (no audio class at all).
 bool chooseAudioClass(Steinberg_IPluginFactory3* factory, const std::string& selector, PluginClass& chosen,
                       std::string& error, bool* usage = nullptr);
+
+// Each class's PClassInfo2 by index, asked through the IPluginFactory2
+// interface the factory answers with (released after); nothing for a class
+// that refuses, and no entries when the factory has no IPluginFactory2.
+std::vector<std::optional<Steinberg_PClassInfo2>> classInfos2(Steinberg_IPluginFactory3* factory);
+
+// The PClassInfo2 of class `cid`, when the factory gives one.
+std::optional<Steinberg_PClassInfo2> classInfo2(Steinberg_IPluginFactory3* factory, const QvTuid& cid);
 
 // "Name (CID)" for each class, comma-separated.
 std::string classList(const std::vector<PluginClass>& classes);

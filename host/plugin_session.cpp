@@ -5,6 +5,7 @@
 #include "host/checks/table_slots.h"
 #include "host/host_context.h"
 #include "host/memory_stream.h"
+#include "host/message_text.h"
 #include "host/result_text.h"
 #include "host/utf16.h"
 
@@ -43,7 +44,7 @@ bool PluginSession::create(const PluginClass& plugin)
         return fail("cannot create the processor " + tuidText(plugin.cid.bytes) + ": " + resultText(r));
     component_ = static_cast<Steinberg_Vst_IComponent*>(obj);
     if (auto empty = emptyComponentSlots(component_); !empty.empty())
-        return fail("the processor's IComponent table has empty slots: " + joinedNames(empty));
+        return fail("the processor's IComponent table has empty slots: " + joined(empty));
 
     obj = nullptr;
     r = component_->lpVtbl->queryInterface(component_, Steinberg_Vst_IAudioProcessor_iid.bytes, &obj);
@@ -51,7 +52,7 @@ bool PluginSession::create(const PluginClass& plugin)
         return fail("the processor offers no IAudioProcessor: " + resultText(r));
     processor_ = static_cast<Steinberg_Vst_IAudioProcessor*>(obj);
     if (auto empty = emptyProcessorSlots(processor_); !empty.empty())
-        return fail("the processor's IAudioProcessor table has empty slots: " + joinedNames(empty));
+        return fail("the processor's IAudioProcessor table has empty slots: " + joined(empty));
 
     Steinberg_TUID controllerCid{};
     obj = nullptr;
@@ -68,7 +69,7 @@ bool PluginSession::create(const PluginClass& plugin)
     }
     controller_ = static_cast<Steinberg_Vst_IEditController*>(obj);
     if (auto empty = emptyControllerSlots(controller_); !empty.empty())
-        return fail("the controller's IEditController table has empty slots: " + joinedNames(empty));
+        return fail("the controller's IEditController table has empty slots: " + joined(empty));
     return true;
 }
 

@@ -1,8 +1,5 @@
 #include "host/preset_load.h"
 
-#include <algorithm>
-#include <cctype>
-
 #include "host/memory_stream.h"
 #include "host/output_file.h"
 #include "host/result_text.h"
@@ -15,12 +12,6 @@ constexpr std::size_t kMaxPresetBytes = 16 << 20;  // far above any plug-in stat
 
 bool accepted(Steinberg_tresult r) { return r == Steinberg_kResultOk || r == Steinberg_kNotImplemented; }
 
-std::string upper(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
-    return text;
-}
-
 // The class check compares the 16 values, so letter case does not matter.
 std::string classMismatch(const PluginClass& plugin, const PresetFile& preset)
 {
@@ -29,7 +20,7 @@ std::string classMismatch(const PluginClass& plugin, const PresetFile& preset)
     std::string why = "the preset is for class " + preset.classIdText + ", not " + plugin.name + " (" +
                       tuidText(plugin.cid.bytes) + ")";
     const QvTuidOrder other = kQvPlatformTuidOrder == QvTuidOrder::com ? QvTuidOrder::text : QvTuidOrder::com;
-    if (upper(preset.classIdText) == tuidText(plugin.cid.bytes, other))
+    if (classIdFromText(preset.classIdText, id, other) && qvTuidEquals(id, plugin.cid))
         why += "; its class id text has the bytes of a Windows identifier in memory order, which no host loads";
     return why;
 }

@@ -91,6 +91,10 @@ int runRenderBatch(const RenderOptions& o, std::ostream& out, std::ostream& err)
     if (o.inputs.empty()) return reportUsageError(err, cmd, "--output-dir needs at least one input file");
     if (!o.stateOut.empty())
         return reportUsageError(err, cmd, "--state-out saves one state; it cannot go with --output-dir");
+    if (o.jobs > kMaxRenderJobs)
+        return reportUsageError(
+            err, cmd,
+            "--jobs " + std::to_string(o.jobs) + ": at most " + std::to_string(kMaxRenderJobs) + " renders at once");
     std::error_code ec;
     if (!std::filesystem::is_directory(o.outputDir, ec))
         return reportError(err, cmd, "--output-dir " + o.outputDir + " is not a folder");
@@ -100,19 +104,16 @@ int runRenderBatch(const RenderOptions& o, std::ostream& out, std::ostream& err)
     if (std::string why = sameOutputs(files); !why.empty()) return reportUsageError(err, cmd, why);
 
     std::shared_ptr<LoadedModule> module;
-    std::string error;
-    if (!openModule(o.bundle, module, error)) return reportError(err, cmd, error);
     PluginClass chosen;
-    if (int code = chooseClassOrReport(*module, o.className, cmd, err, chosen); code != 0) return code;
+    if (int code = openModuleAndClass(o.bundle, o.className, cmd, err, module, chosen); code != 0) return code;
 
+    // Only a progress line needs the frames of all inputs, and a wait for redrawing it.
+    const bool terminal = isatty(STDERR_FILENO) == 1 && !o.quiet;
     std::int64_t allFrames = 0;
-    for (const FileResult& f : files) allFrames += std::max<std::int64_t>(audioFileFrames(f.input), 0);
+    if (terminal)
+        for (const FileResult& f : files) allFrames += std::max<std::int64_t>(audioFileFrames(f.input), 0);
     const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     const int wanted = o.jobs > 0 ? o.jobs : std::min(cores, kMaxRenderJobs);
-    if (wanted > kMaxRenderJobs)
-        return reportUsageError(
-            err, cmd,
-            "--jobs " + std::to_string(wanted) + ": at most " + std::to_string(kMaxRenderJobs) + " renders at once");
     const int jobs = static_cast<int>(std::min<std::size_t>(files.size(), static_cast<std::size_t>(wanted)));
 
     std::atomic<std::size_t> next{0}, done{0}, failedCount{0};
@@ -128,7 +129,7 @@ int runRenderBatch(const RenderOptions& o, std::ostream& out, std::ostream& err)
             one.json = false;
             std::ostringstream notes;
             f.started = true;
-            f.error = renderFile(one, module, f.summary, notes, &frames, false);
+            f.error = renderFile(one, module, chosen, f.summary, notes, &frames, false);
             if (!f.error.empty()) failedCount.fetch_add(1);
             done.fetch_add(1);
         }
@@ -136,11 +137,11 @@ int runRenderBatch(const RenderOptions& o, std::ostream& out, std::ostream& err)
     };
     std::vector<std::thread> workers;
     for (int j = 0; j < jobs; ++j) workers.emplace_back(work);
-    const bool terminal = isatty(STDERR_FILENO) == 1 && !o.quiet;
-    while (running.load() > 0) {
-        if (terminal) drawProgress(files.size(), done.load(), failedCount.load(), frames.load(), allFrames, jobs);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+    if (terminal)
+        while (running.load() > 0) {
+            drawProgress(files.size(), done.load(), failedCount.load(), frames.load(), allFrames, jobs);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
     for (std::thread& t : workers) t.join();
     if (terminal) std::fprintf(stderr, "\r\033[K");
 

@@ -18,8 +18,6 @@ namespace qvhost {
 namespace {
 
 constexpr int kMaxBlock = 1 << 20;
-// A plug-in's saved state is bytes or kilobytes; anything larger is no state file.
-constexpr std::size_t kMaxStateBytes = 1 << 20;
 // Samples of all the file's channels read at once, whatever the block size.
 constexpr std::int64_t kReadSamples = 1 << 16;
 // --tail auto: a reported tail is used up to this, and without one the output
@@ -27,6 +25,12 @@ constexpr std::int64_t kReadSamples = 1 << 16;
 constexpr double kMaxTailSeconds = 30.0;
 constexpr double kQuietSeconds = 0.5;
 constexpr float kQuietLevel = 1e-6f;
+
+// How far past the input's end to render.
+struct TailPlan {
+    std::int64_t most = 0;    // frames of silence fed at most
+    bool untilQuiet = false;  // stop once the output has stayed quiet for a while
+};
 
 // Everything one render holds, in the order it is set up; members go in
 // reverse, so the writer closes before its output file.
@@ -38,6 +42,7 @@ struct RenderJob {
     OpenPlugin plugin;
     AutomationSchedule schedule;
     AudioFormat format;
+    TailPlan tail;  // planned once the processor is active
     OutputFile audioOut;
     AudioWriter writer;
     std::int64_t rendered = 0;
@@ -85,8 +90,7 @@ std::string readInputs(const RenderOptions& o, RenderJob& job)
         if (!job.automation.error.empty()) return job.automation.error;
     }
     std::string error;
-    if (!o.stateIn.empty() && !readSmallFile(o.stateIn, kMaxStateBytes, "a state file", job.stateBytes, error))
-        return "--state-in " + error;
+    if (!o.stateIn.empty() && !readStateFile(o.stateIn, job.stateBytes, error)) return error;
     if (!o.preset.empty() && !readPresetFile(o.preset, job.preset, error)) return "--preset " + error;
     return {};
 }
@@ -114,10 +118,11 @@ std::string stateInHint(const std::string& bytes)
     return bytes.compare(0, 4, "VST3") == 0 ? "; the file is a .vstpreset: give it with --preset" : "";
 }
 
-std::string openMatchingPlugin(const RenderOptions& o, const std::shared_ptr<LoadedModule>& module, RenderJob& job)
+std::string openMatchingPlugin(const RenderOptions& o, const std::shared_ptr<LoadedModule>& module,
+                               const PluginClass& pluginClass, RenderJob& job)
 {
     std::string error;
-    if (!openInstance(module, o.className, job.plugin, error)) return error;
+    if (!openInstance(module, pluginClass, job.plugin, error)) return error;
     if (std::string why = matchChannels(o, job.reader.channels(), job.plugin.session.inputChannels()); !why.empty())
         return why;
     PluginSession& session = job.plugin.session;
@@ -142,12 +147,6 @@ std::string scheduleParameters(const RenderOptions& o, RenderJob& job)
     return scheduleAutomation(job.automation, o.automation, job.plugin.parameters, job.plugin.session.controller(),
                               job.reader.sampleRate(), job.schedule);
 }
-
-// How far past the input's end to render.
-struct TailPlan {
-    std::int64_t most = 0;    // frames of silence fed at most
-    bool untilQuiet = false;  // stop once the output has stayed quiet for a while
-};
 
 TailPlan planTail(const RenderOptions& o, RenderJob& job)
 {
@@ -181,7 +180,8 @@ std::string prepareOutput(const RenderOptions& o, RenderJob& job)
     if (!job.audioOut.create(o.output)) return job.audioOut.error();
     // Both outputs exist before the render, so neither can fail after hours of it.
     if (!o.stateOut.empty() && !job.stateOut.create(o.stateOut, "--state-out")) return job.stateOut.error();
-    const std::int64_t expected = job.reader.frames() + planTail(o, job).most;
+    job.tail = planTail(o, job);
+    const std::int64_t expected = job.reader.frames() + job.tail.most;
     if (!job.writer.open(job.audioOut, session.outputChannels(), job.reader.sampleRate(), expected, job.format.code))
         return job.writer.error();
     return {};
@@ -316,7 +316,7 @@ std::string renderAll(const RenderOptions& o, RenderJob& job, std::atomic<std::i
     const std::int64_t chunk = static_cast<std::int64_t>(o.block) * std::max(1, 65536 / o.block);
     ChunkBuffers buffers(static_cast<std::size_t>(session.inputChannels()), outChannels);
     const int from = o.channel != 0 ? o.channel - 1 : fileChannels == 1 ? 0 : -1;
-    const TailPlan tail = planTail(o, job);
+    const TailPlan& tail = job.tail;
     QuietTail quiet(outChannels, static_cast<std::int64_t>(kQuietSeconds * job.reader.sampleRate()));
 
     BlockRenderer renderer(session, o.block, &job.schedule);
@@ -421,14 +421,14 @@ std::string checkRenderOptions(const RenderOptions& o)
     return {};
 }
 
-std::string renderFile(const RenderOptions& o, const std::shared_ptr<LoadedModule>& module, RenderSummary& summary,
-                       std::ostream& err, std::atomic<std::int64_t>* framesDone, bool progressBar)
+std::string renderFile(const RenderOptions& o, const std::shared_ptr<LoadedModule>& module,
+                       const PluginClass& pluginClass, RenderSummary& summary, std::ostream& err,
+                       std::atomic<std::int64_t>* framesDone, bool progressBar)
 {
     RenderJob job;
-    std::string why = checkRenderOptions(o);
-    if (why.empty()) why = clash(o);
+    std::string why = clash(o);
     if (why.empty()) why = readInputs(o, job);
-    if (why.empty()) why = openMatchingPlugin(o, module, job);
+    if (why.empty()) why = openMatchingPlugin(o, module, pluginClass, job);
     if (why.empty()) why = scheduleParameters(o, job);
     if (why.empty()) why = prepareOutput(o, job);
     if (why.empty()) why = renderAll(o, job, framesDone, progressBar);

@@ -10,6 +10,7 @@
 
 #include "host/commands.h"
 #include "host/module_loader.h"
+#include "host/plugin_class.h"
 
 namespace qvhost {
 
@@ -29,12 +30,15 @@ struct RenderSummary {
 // the reason.
 std::string checkRenderOptions(const RenderOptions& o);
 
-// Renders o.input into o.output with an instance of `module`'s class; empty on
-// success, else the reason, and nothing left behind. `framesDone`, when
-// given, counts the frames rendered so far (for a progress line); with
-// `progressBar` a bar of its own is drawn on a terminal.
-std::string renderFile(const RenderOptions& o, const std::shared_ptr<LoadedModule>& module, RenderSummary& summary,
-                       std::ostream& err, std::atomic<std::int64_t>* framesDone = nullptr, bool progressBar = true);
+// Renders o.input into o.output with an instance of `pluginClass` of
+// `module`; empty on success, else the reason, and nothing left behind.
+// The options must have passed checkRenderOptions, which the caller reports
+// as a usage error. `framesDone`, when given, counts the frames rendered so
+// far (for a progress line); with `progressBar` a bar of its own is drawn on
+// a terminal.
+std::string renderFile(const RenderOptions& o, const std::shared_ptr<LoadedModule>& module,
+                       const PluginClass& pluginClass, RenderSummary& summary, std::ostream& err,
+                       std::atomic<std::int64_t>* framesDone = nullptr, bool progressBar = true);
 
 // The number of frames in an audio file, or -1 when it cannot be read.
 std::int64_t audioFileFrames(const std::string& path);

@@ -35,4 +35,16 @@ std::string tuidText(const char* bytes, QvTuidOrder order)
     return out;
 }
 
+std::string hexBytes(const unsigned char* bytes, std::size_t count)
+{
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i > 0) out += ' ';
+        out += hex[bytes[i] >> 4];
+        out += hex[bytes[i] & 15];
+    }
+    return out;
+}
+
 }  // namespace qvhost

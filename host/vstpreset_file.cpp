@@ -1,7 +1,8 @@
 #include "host/vstpreset_file.h"
 
-#include <cstdio>
 #include <cstring>
+
+#include "host/result_text.h"
 
 namespace qvhost {
 
@@ -32,18 +33,14 @@ void appendText(std::vector<unsigned char>& bytes, const std::string& text)
 // Four bytes as 'Comp', with anything unprintable in hex.
 std::string idText(const std::vector<unsigned char>& bytes, std::int64_t at)
 {
+    const unsigned char* id = bytes.data() + at;
     std::string printable;
-    std::string hex;
     bool plain = true;
     for (int i = 0; i < 4; ++i) {
-        const unsigned char c = bytes[static_cast<std::size_t>(at + i)];
-        plain = plain && c >= 0x20 && c < 0x7F;
-        printable += static_cast<char>(c);
-        char two[4];
-        std::snprintf(two, sizeof two, i == 0 ? "%02X" : " %02X", c);
-        hex += two;
+        plain = plain && id[i] >= 0x20 && id[i] < 0x7F;
+        printable += static_cast<char>(id[i]);
     }
-    return plain ? "\"" + printable + "\"" : hex;
+    return plain ? "\"" + printable + "\"" : hexBytes(id, 4);
 }
 
 std::string number(std::int64_t n) { return std::to_string(n); }

@@ -99,10 +99,16 @@ std::size_t nameWidth()
     return width;
 }
 
-const char* lineTag(CheckResult result)
-{
-    return result == CheckResult::pass ? "PASS  " : result == CheckResult::warn ? "WARN  " : "FAIL  ";
-}
+// Each result's name in JSON and its tag at the start of a line, in the order of CheckResult.
+struct ResultText {
+    const char* name;
+    const char* tag;
+};
+constexpr ResultText kResultTexts[] = {{"pass", "PASS  "}, {"warn", "WARN  "}, {"fail", "FAIL  "}};
+
+const ResultText& textOf(CheckResult result) { return kResultTexts[static_cast<std::size_t>(result)]; }
+
+const char* lineTag(CheckResult result) { return textOf(result).tag; }
 
 }  // namespace
 
@@ -112,10 +118,7 @@ CheckResult resultOf(const CheckReport& report)
     return report.level == kRecommended && !report.outcome.broke ? CheckResult::warn : CheckResult::fail;
 }
 
-const char* resultName(CheckResult result)
-{
-    return result == CheckResult::pass ? "pass" : result == CheckResult::warn ? "warn" : "fail";
-}
+const char* resultName(CheckResult result) { return textOf(result).name; }
 
 const char* levelName(CheckLevel level) { return level == kRequired ? "required" : "recommended"; }
 

@@ -66,9 +66,10 @@ std::vector<ParameterDescription> settable(const std::vector<ParameterDescriptio
     return out;
 }
 
-bool sameSetting(Steinberg_Vst_IEditController* controller, const ParameterDescription& parameter, double a, double b)
+bool sameSetting(Steinberg_Vst_IEditController* controller, const ParameterDescription& parameter, double a, double b,
+                 double unstepped)
 {
-    if (parameter.stepCount <= 0) return std::fabs(a - b) <= 1e-6;
+    if (parameter.stepCount <= 0) return std::fabs(a - b) <= unstepped;
     const double x = controller->lpVtbl->normalizedParamToPlain(controller, parameter.id, a);
     const double y = controller->lpVtbl->normalizedParamToPlain(controller, parameter.id, b);
     return std::fabs(x - y) <= 1e-9 * std::max(1.0, std::fabs(x));

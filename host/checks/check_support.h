@@ -39,8 +39,10 @@ std::vector<ParameterDescription> automatable(const std::vector<ParameterDescrip
 std::vector<ParameterDescription> settable(const std::vector<ParameterDescription>& parameters);
 
 // True when two normalized values are the same setting: the same step of a
-// stepped parameter (through the controller's own mapping), else within 1e-6.
-bool sameSetting(Steinberg_Vst_IEditController* controller, const ParameterDescription& parameter, double a, double b);
+// stepped parameter (through the controller's own mapping), else within
+// `unstepped` (1e-6 where a value went through a saved state).
+bool sameSetting(Steinberg_Vst_IEditController* controller, const ParameterDescription& parameter, double a, double b,
+                 double unstepped = 1e-6);
 
 // Points at sample `at` setting every parameter to `value(parameter)`.
 AutomationSchedule pointsForAll(const std::vector<ParameterDescription>& parameters,

@@ -12,6 +12,10 @@ namespace qvhost {
 
 namespace {
 
+// How far an unstepped parameter's normalized value may move in a conversion
+// round trip or when set and read back: no more than rounding.
+constexpr double kExact = 1e-9;
+
 // Normalized values from 0 to 1 in steps of 0.05.
 std::vector<double> grid()
 {
@@ -48,13 +52,13 @@ CheckOutcome parameterConversions(const PluginClass& plugin)
         for (double n : grid()) {
             const double plain = c->lpVtbl->normalizedParamToPlain(c, p.id, n);
             const double back = c->lpVtbl->plainParamToNormalized(c, p.id, plain);
-            if (!sameSetting(c, p, back, n))
+            if (!sameSetting(c, p, back, n, kExact))
                 return failed(p.title + ": normalized " + std::to_string(n) + " -> plain " + std::to_string(plain) +
                               " -> normalized " + std::to_string(back));
             if (Steinberg_tresult r = c->lpVtbl->setParamNormalized(c, p.id, n); r != Steinberg_kResultOk)
                 return failed(p.title + ": setParamNormalized(" + std::to_string(n) + ") gives " + resultText(r));
             const double got = c->lpVtbl->getParamNormalized(c, p.id);
-            if (!sameSetting(c, p, got, n))
+            if (!sameSetting(c, p, got, n, kExact))
                 return failed(p.title + ": set to " + std::to_string(n) + ", reads back " + std::to_string(got));
         }
     }

@@ -27,15 +27,16 @@ const std::array<std::pair<const char*, Setting>, 3> kSettings = {{
      [](std::size_t i, const ParameterDescription&) { return i % 2 ? 0.0 : 1.0; }},
 }};
 
-AutomationSchedule settingAtStart(const std::vector<ParameterDescription>& parameters, const Setting& setting)
+// `automated`: the parameters a host automates.
+AutomationSchedule settingAtStart(const std::vector<ParameterDescription>& automated, const Setting& setting)
 {
     AutomationSchedule schedule;
-    const std::vector<ParameterDescription> automated = automatable(parameters);
     for (std::size_t i = 0; i < automated.size(); ++i) schedule.add({0, automated[i].id, setting(i, automated[i])});
     return schedule;
 }
 
-// A fresh instance renders `input` with the given automation and block sizes.
+// A fresh instance renders `input` with the given automation, made from its
+// automatable parameters, and block sizes.
 struct Rendered {
     std::vector<float> output;
     std::string error;
@@ -47,7 +48,7 @@ Rendered renderFresh(const PluginClass& plugin, const std::vector<float>& input,
     Rendered r;
     PluginSession session;
     if (r.error = openPrepared(session, plugin, rate, 4096); !r.error.empty()) return r;
-    AutomationSchedule schedule = automation(describeParameters(session.controller()));
+    AutomationSchedule schedule = automation(automatable(describeParameters(session.controller())));
     std::vector<float> in = input;
     r.output.assign(input.size(), 0.0f);
     std::vector<std::vector<float>> extra(static_cast<std::size_t>(std::max(session.outputChannels() - 1, 0)),
@@ -102,8 +103,8 @@ struct BlockRuns {
 BlockRuns renderInBlocks(const PluginClass& plugin)
 {
     const std::vector<float> input = noise(20000, 7);
-    auto automation = [](const std::vector<ParameterDescription>& parameters) {
-        return pointsForAll(automatable(parameters), awayFromDefault);
+    auto automation = [](const std::vector<ParameterDescription>& automated) {
+        return pointsForAll(automated, awayFromDefault);
     };
     // Sizes from a fixed pseudo-random sequence, empty blocks among them.
     auto varying = [](std::size_t block) {
@@ -161,18 +162,18 @@ std::vector<HardRun> renderHardInput(const PluginClass& plugin)
     std::vector<float> tiny = noise(length, 3, 1.0f);
     for (float& s : tiny) s *= 1e-39f;  // subnormal input
     // Every block of 64 jumps between the ends of every parameter, twice.
-    auto extreme = [](const std::vector<ParameterDescription>& parameters) {
+    auto extreme = [](const std::vector<ParameterDescription>& automated) {
         AutomationSchedule schedule;
         for (std::size_t at = 0; at < length; at += 64)
-            for (const ParameterDescription& p : automatable(parameters)) {
+            for (const ParameterDescription& p : automated) {
                 const double first = (at / 64) % 2 ? 1.0 : 0.0;
                 schedule.add({static_cast<std::int64_t>(at), p.id, first});
                 schedule.add({static_cast<std::int64_t>(at + 40), p.id, 1.0 - first});
             }
         return schedule;
     };
-    auto away = [](const std::vector<ParameterDescription>& parameters) {
-        return pointsForAll(automatable(parameters), awayFromDefault);
+    auto away = [](const std::vector<ParameterDescription>& automated) {
+        return pointsForAll(automated, awayFromDefault);
     };
     const struct {
         const char* name;

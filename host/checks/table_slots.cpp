@@ -57,11 +57,4 @@ std::vector<std::string> emptyControllerSlots(const Steinberg_Vst_IEditControlle
     return emptySlots(controller->lpVtbl, kControllerSlots, std::size(kControllerSlots));
 }
 
-std::string joinedNames(const std::vector<std::string>& names)
-{
-    std::string out;
-    for (const std::string& n : names) out += (out.empty() ? "" : ", ") + n;
-    return out;
-}
-
 }  // namespace qvhost

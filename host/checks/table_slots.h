@@ -33,7 +33,4 @@ std::vector<std::string> emptyComponentSlots(const Steinberg_Vst_IComponent* com
 std::vector<std::string> emptyProcessorSlots(const Steinberg_Vst_IAudioProcessor* processor);
 std::vector<std::string> emptyControllerSlots(const Steinberg_Vst_IEditController* controller);
 
-// "a, b, c"
-std::string joinedNames(const std::vector<std::string>& names);
-
 }  // namespace qvhost
