@@ -24,10 +24,10 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "host/module_loader.h"
-#include "host/parameter_changes.h"
-#include "host/plugin_class.h"
-#include "host/plugin_session.h"
+#include "host/session/module_loader.h"
+#include "host/session/parameter_changes.h"
+#include "host/session/plugin_class.h"
+#include "host/session/plugin_session.h"
 #include "params/parameters.h"
 #include "ratio_reporter.h"
 #if QV_BENCH_PEER

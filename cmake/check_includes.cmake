@@ -1,7 +1,8 @@
 # Fails when a source folder includes one it must not, so dependencies run one
 # way: the engine stands alone, parameters sit on the interface header, the
 # processor and the controller share only parameters and the state codec,
-# and only the module puts them together.
+# and only the module puts them together. Inside host/ the rooms run one way
+# too: commands over checks, formats and session, those over text.
 #   cmake -DQV_SOURCE_ROOT=<tree> -P check_includes.cmake
 # Tests and benchmarks may include anything and are not read.
 
@@ -17,6 +18,17 @@ set(allowed_module module processor controller params abi)
 set(allowed_host host abi)
 set(allowed_presets presets host abi)
 set(checked abi dsp params state processor controller module host presets)
+
+# The rooms of host/ and what each may include of host/; main.cpp, at the
+# top, may include every room.
+set(host_rooms text session formats signals checks commands)
+set(allowed_host_text text)
+set(allowed_host_session session text)
+set(allowed_host_formats formats session text)
+set(allowed_host_signals signals)
+set(allowed_host_checks checks session signals text)
+set(allowed_host_commands commands checks formats session signals text)
+set(allowed_host_ ${host_rooms})
 set(unchecked tests bench cmake scripts)
 
 if(NOT IS_DIRECTORY "${QV_SOURCE_ROOT}")
@@ -30,6 +42,42 @@ file(GLOB top LIST_DIRECTORIES true RELATIVE "${QV_SOURCE_ROOT}" "${QV_SOURCE_RO
 foreach(folder ${top})
   if(EXISTS "${QV_SOURCE_ROOT}/${folder}/CMakeLists.txt" AND NOT folder IN_LIST ours)
     list(APPEND faults "${folder}/: no include rules for this folder (add them to check_includes.cmake)")
+  endif()
+endforeach()
+
+# host/<room>/... including host/<other>/...: the other room must be allowed.
+function(qv_check_host_room source header)
+  set(room "")
+  if(source MATCHES "^host/([^/]+)/")
+    set(room "${CMAKE_MATCH_1}")
+  endif()
+  if(NOT room STREQUAL "" AND NOT room IN_LIST host_rooms)
+    return()  # an unknown room is reported once, below
+  endif()
+  set(other "")
+  if(header MATCHES "^host/([^/]+)/")
+    set(other "${CMAKE_MATCH_1}")
+  endif()
+  if(NOT other IN_LIST allowed_host_${room})
+    if(room STREQUAL "")
+      set(who "host/")
+    else()
+      set(who "host/${room}/")
+    endif()
+    set(may "")
+    foreach(allowed ${allowed_host_${room}})
+      list(APPEND may "host/${allowed}")
+    endforeach()
+    string(REPLACE ";" ", " may "${may}")
+    set(faults ${faults} "${source}: ${header}: ${who} may include only ${may}" PARENT_SCOPE)
+  endif()
+endfunction()
+
+# A room of host/ that the rules do not know is a fault of its own.
+file(GLOB host_entries LIST_DIRECTORIES true RELATIVE "${QV_SOURCE_ROOT}/host" "${QV_SOURCE_ROOT}/host/*")
+foreach(entry ${host_entries})
+  if(IS_DIRECTORY "${QV_SOURCE_ROOT}/host/${entry}" AND NOT entry IN_LIST host_rooms)
+    list(APPEND faults "host/${entry}/: no include rules for this room of host/ (add them to check_includes.cmake)")
   endif()
 endforeach()
 
@@ -48,6 +96,8 @@ foreach(folder ${checked})
         if(target IN_LIST ours AND NOT target IN_LIST allowed_${folder})
           string(REPLACE ";" ", " may "${allowed_${folder}}")
           list(APPEND faults "${source}: ${header}: ${folder}/ may include only ${may}")
+        elseif(folder STREQUAL "host" AND target STREQUAL "host")
+          qv_check_host_room("${source}" "${header}")
         endif()
       elseif(NOT quoted EQUAL -1)
         # A sibling of the including file is fine; anything else names its folder.

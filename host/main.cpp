@@ -8,12 +8,12 @@
 #include <iostream>
 #include <new>
 
-#include "host/command_support.h"
-#include "host/commands.h"
+#include "host/commands/command_support.h"
+#include "host/commands/commands.h"
 #include "generated/qv_version.h"
-#include "host/exit_codes.h"
-#include "host/message_text.h"
-#include "host/render_batch.h"
+#include "host/commands/exit_codes.h"
+#include "host/text/message_text.h"
+#include "host/commands/render_batch.h"
 
 namespace {
 

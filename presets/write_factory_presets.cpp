@@ -7,7 +7,7 @@
 #include <iostream>
 #include <sstream>
 
-#include "host/commands.h"
+#include "host/commands/commands.h"
 #include "presets/factory_presets.h"
 
 namespace {

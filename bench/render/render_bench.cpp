@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "host/audio_file.h"
-#include "host/test_signals.h"
+#include "host/formats/audio_file.h"
+#include "host/signals/test_signals.h"
 #include "ratio_reporter.h"
 
 extern char** environ;

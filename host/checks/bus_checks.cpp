@@ -3,7 +3,7 @@
 
 #include "host/checks/check.h"
 #include "host/checks/check_support.h"
-#include "host/result_text.h"
+#include "host/text/result_text.h"
 
 namespace qvhost {
 

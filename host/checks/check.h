@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/plugin_class.h"
+#include "host/session/plugin_class.h"
 
 namespace qvhost {
 

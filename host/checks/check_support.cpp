@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "host/block_renderer.h"
-#include "host/test_signals.h"
+#include "host/session/block_renderer.h"
+#include "host/signals/test_signals.h"
 
 namespace qvhost {
 

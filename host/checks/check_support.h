@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "host/automation_schedule.h"
-#include "host/parameter_list.h"
-#include "host/plugin_session.h"
+#include "host/session/automation_schedule.h"
+#include "host/session/parameter_list.h"
+#include "host/session/plugin_session.h"
 
 namespace qvhost {
 

@@ -1,11 +1,11 @@
 // Checks of the processor's life: creation, and initialize, terminate and
 // setActive in orders a careless host may use.
-#include "host/block_renderer.h"
+#include "host/session/block_renderer.h"
 #include "host/checks/check.h"
 #include "host/checks/check_support.h"
-#include "host/host_context.h"
-#include "host/result_text.h"
-#include "host/test_signals.h"
+#include "host/session/host_context.h"
+#include "host/text/result_text.h"
+#include "host/signals/test_signals.h"
 
 namespace qvhost {
 

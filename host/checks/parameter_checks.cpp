@@ -5,8 +5,8 @@
 
 #include "host/checks/check.h"
 #include "host/checks/check_support.h"
-#include "host/result_text.h"
-#include "host/utf16.h"
+#include "host/text/result_text.h"
+#include "host/text/utf16.h"
 
 namespace qvhost {
 

@@ -4,11 +4,11 @@
 #include <array>
 #include <functional>
 
-#include "host/block_renderer.h"
+#include "host/session/block_renderer.h"
 #include "host/checks/check.h"
 #include "host/checks/check_support.h"
-#include "host/result_text.h"
-#include "host/test_signals.h"
+#include "host/text/result_text.h"
+#include "host/signals/test_signals.h"
 
 namespace qvhost {
 

@@ -5,7 +5,7 @@
 #include <limits>
 #include <vector>
 
-#include "host/memory_stream.h"
+#include "host/session/memory_stream.h"
 #include "tests/controller/controller_fixture.h"
 
 using namespace qvtest;

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "host/checks/table_slots.h"
+#include "host/session/table_slots.h"
 #include "tests/controller/controller_fixture.h"
 
 using namespace qvtest;

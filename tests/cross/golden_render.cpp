@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "host/parameter_changes.h"
+#include "host/session/parameter_changes.h"
 #include "tests/processor/processor_host.h"
 
 namespace qvtest {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/audio_file.h"
+#include "host/formats/audio_file.h"
 #include "tests/fuzz/fuzz_plugin.h"
 
 namespace {

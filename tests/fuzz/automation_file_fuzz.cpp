@@ -6,10 +6,10 @@
 #include <sstream>
 #include <string>
 
-#include "host/automation_file.h"
-#include "host/automation_schedule.h"
-#include "host/parameter_changes.h"
-#include "host/parameter_list.h"
+#include "host/formats/automation_file.h"
+#include "host/session/automation_schedule.h"
+#include "host/session/parameter_changes.h"
+#include "host/session/parameter_list.h"
 #include "tests/fuzz/fuzz_plugin.h"
 
 using namespace qvfuzz;

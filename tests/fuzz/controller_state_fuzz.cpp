@@ -3,7 +3,7 @@
 // values in range, and the stream is never written.
 #include <cstdint>
 
-#include "host/memory_stream.h"
+#include "host/session/memory_stream.h"
 #include "tests/fuzz/stream_faults.h"
 #include "tests/fuzz/fuzz_plugin.h"
 

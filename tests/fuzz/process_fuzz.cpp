@@ -10,8 +10,8 @@
 #include <limits>
 #include <vector>
 
-#include "host/memory_stream.h"
-#include "host/parameter_changes.h"
+#include "host/session/memory_stream.h"
+#include "host/session/parameter_changes.h"
 #include "tests/fuzz/stream_faults.h"
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/fuzz/fuzz_plugin.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "host/memory_stream.h"
+#include "host/session/memory_stream.h"
 #include "tests/fuzz/stream_faults.h"
 #include "tests/fuzz/fuzz_plugin.h"
 

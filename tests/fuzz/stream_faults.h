@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "host/memory_stream.h"
+#include "host/session/memory_stream.h"
 #include "tests/fuzz/fuzz_input.h"
 
 namespace qvfuzz {

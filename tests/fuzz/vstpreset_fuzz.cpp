@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/vstpreset_file.h"
+#include "host/formats/vstpreset_file.h"
 #include "tests/fuzz/fuzz_plugin.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

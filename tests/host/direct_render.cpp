@@ -6,9 +6,9 @@
 #include <bit>
 #include <cmath>
 
-#include "host/parameter_changes.h"
-#include "host/parameter_list.h"
-#include "host/plugin_session.h"
+#include "host/session/parameter_changes.h"
+#include "host/session/parameter_list.h"
+#include "host/session/plugin_session.h"
 #include "tests/support/plugin_bundle.h"
 
 namespace qvtest {

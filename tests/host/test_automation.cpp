@@ -4,8 +4,8 @@
 
 #include <sstream>
 
-#include "host/automation_file.h"
-#include "host/automation_schedule.h"
+#include "host/formats/automation_file.h"
+#include "host/session/automation_schedule.h"
 
 using namespace qvhost;
 

@@ -8,8 +8,8 @@
 #include <iterator>
 #include <string>
 
-#include "host/automation_file.h"
-#include "host/output_file.h"
+#include "host/formats/automation_file.h"
+#include "host/formats/output_file.h"
 
 namespace fs = std::filesystem;
 

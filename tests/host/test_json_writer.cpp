@@ -4,7 +4,7 @@
 #include <cmath>
 #include <sstream>
 
-#include "host/json_writer.h"
+#include "host/text/json_writer.h"
 
 TEST(JsonWriter, NestsEscapesAndWritesNumbersThatReadBack)
 {

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/output_file.h"
+#include "host/formats/output_file.h"
 
 TEST(ChunkWriter, EveryChunkIsWrittenWholeAndInOrder)
 {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "host/pitch_track.h"
+#include "host/signals/pitch_track.h"
 
 using namespace qvhost;
 

@@ -9,8 +9,15 @@ set(expected
   "params/value_text.cpp: \"missing.h\": name the folder, as in \"params/missing.h\""
   "processor/component.cpp: module/identifiers.h: processor/ may include only processor, state, params, dsp, abi"
   "processor/component.cpp: controller/controller_create.h: processor/ may include only processor, state, params, dsp, abi"
-  "host/session.cpp: ../dsp/plugin.h: name the folder from the top, not with .."
-  "host/session.cpp: processor/processor_create.h: host/ may include only host, abi")
+  "host/session/session.cpp: ../dsp/plugin.h: name the folder from the top, not with .."
+  "host/session/session.cpp: processor/processor_create.h: host/ may include only host, abi"
+  "host/gadgets/: no include rules for this room of host/ (add them to check_includes.cmake)"
+  "host/main.cpp: host/main.h: host/ may include only host/text, host/session, host/formats, host/signals, host/checks, host/commands"
+  "host/checks/bus.cpp: host/commands/commands.h: host/checks/ may include only host/checks, host/session, host/signals, host/text"
+  "host/formats/wave.cpp: host/checks/check.h: host/formats/ may include only host/formats, host/session, host/text"
+  "host/session/session.cpp: host/formats/audio_file.h: host/session/ may include only host/session, host/text"
+  "host/signals/sine.cpp: host/text/utf16.h: host/signals/ may include only host/signals"
+  "host/text/words.cpp: host/session/plugin_session.h: host/text/ may include only host/text")
 
 get_filename_component(here "${CMAKE_CURRENT_LIST_FILE}" DIRECTORY)
 execute_process(COMMAND ${CMAKE_COMMAND} -DQV_SOURCE_ROOT=${here}/fixture -P ${QV_CHECKER}

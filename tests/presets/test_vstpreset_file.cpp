@@ -4,8 +4,8 @@
 
 #include <limits>
 
-#include "host/result_text.h"
-#include "host/vstpreset_file.h"
+#include "host/text/result_text.h"
+#include "host/formats/vstpreset_file.h"
 #include "params/identifiers.h"
 #include "tests/presets/preset_bytes.h"
 

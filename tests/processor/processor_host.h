@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "abi/vst3_abi.h"
-#include "host/memory_stream.h"
-#include "host/parameter_changes.h"
+#include "host/session/memory_stream.h"
+#include "host/session/parameter_changes.h"
 #include "tests/support/bit_text.h"
 #include "tests/processor/test_values.h"
 

@@ -6,8 +6,8 @@
 #include <bit>
 #include <vector>
 
-#include "host/memory_stream.h"
-#include "host/parameter_changes.h"
+#include "host/session/memory_stream.h"
+#include "host/session/parameter_changes.h"
 #include "tests/processor/processor_record.h"
 #include "tests/processor/test_values.h"
 

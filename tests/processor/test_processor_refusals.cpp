@@ -11,7 +11,7 @@
 #include <string>
 #include <utility>
 
-#include "host/memory_stream.h"
+#include "host/session/memory_stream.h"
 #include "tests/processor/processor_record.h"
 #include "tests/processor/test_values.h"
 #include "tests/support/plugin_bundle.h"  // marked(), untouched()

@@ -2,7 +2,7 @@
 // host: through each interface the factory's processor answers.
 #include <gtest/gtest.h>
 
-#include "host/checks/table_slots.h"
+#include "host/session/table_slots.h"
 #include "tests/processor/processor_host.h"
 #include "tests/support/plugin_bundle.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "abi/vst3_abi.h"
-#include "host/module_loader.h"
-#include "host/plugin_class.h"
+#include "host/session/module_loader.h"
+#include "host/session/plugin_class.h"
 
 namespace qvtest {
 
