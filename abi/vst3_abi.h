@@ -199,7 +199,7 @@ inline constexpr std::uint32_t Steinberg_Vst_kNoTail = 0;
 inline constexpr std::uint32_t Steinberg_Vst_kInfiniteTail = 0xFFFFFFFFu;
 
 // ---------------------------------------------------------------------------
-// Records (natural alignment on every x86-64 target)
+// Records (natural alignment on every 64-bit target we build: x86-64 and arm64)
 // ---------------------------------------------------------------------------
 // Every field of a record is read and written within the call that passes
 // the record, on that call's thread: one tag per record.

@@ -9,4 +9,4 @@ bash scripts/install-deps.sh build
 cmake --preset linux >/dev/null
 cmake --build --preset linux -j "$jobs"
 echo "bundle: $(pwd)/build/linux/qv_vibrato_fx.vst3"
-if [ -x scripts/demo.sh ]; then bash scripts/demo.sh; fi
+bash scripts/demo.sh

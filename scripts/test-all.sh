@@ -15,8 +15,10 @@ for preset in linux asan tsan; do
   cmake --workflow --preset "$preset"
 done
 bash scripts/test-fuzz.sh
+# Every stage script must be there: a missing one fails the run rather than
+# passing it by leaving its platform out.
 for extra in scripts/test-windows.sh scripts/test-linux-aarch64.sh scripts/test-macos.sh; do
-  if [ -f "$extra" ]; then bash "$extra"; fi
+  bash "$extra"
 done
 # The release archives from the builds above, each as a user unpacks it (the
 # Windows one run under wine, the aarch64 one under qemu).
