@@ -9,18 +9,10 @@
 #include <vector>
 
 #include "processor/fp_control_register.h"
+#include "tests/support/seeded_noise.h"
 
 // Deterministic noise in [-0.5, 0.5).
-inline std::vector<float> bench_noise(std::size_t n)
-{
-    std::vector<float> v(n);
-    std::uint32_t s = 0x9E3779B9u;
-    for (float& x : v) {
-        s = s * 1664525u + 1013904223u;
-        x = static_cast<float>(static_cast<std::int32_t>(s)) * (0.5f / 2147483648.0f);
-    }
-    return v;
-}
+inline std::vector<float> bench_noise(std::size_t n) { return qvtest::seededNoise(n, 0x9E3779B9u, 0.5f); }
 
 // Samples each instance processes per pass.
 inline constexpr std::size_t bench_span = 4096;

@@ -21,6 +21,7 @@
 #endif
 #include "tests/support/bit_text.h"
 #include "tests/support/float_files.h"
+#include "tests/support/seeded_noise.h"
 
 using namespace qvtest;
 
@@ -74,17 +75,8 @@ void keepRender(const char* name, const std::vector<float>& samples)
     EXPECT_TRUE(writeFloats(path, samples)) << "cannot write " << path;
 }
 
-// Deterministic noise in [-1, 1) from integer steps only.
-std::vector<float> noise(std::size_t n)
-{
-    std::vector<float> samples(n);
-    std::uint32_t state = 12345;
-    for (float& s : samples) {
-        state = state * 1664525u + 1013904223u;
-        s = static_cast<float>(static_cast<std::int32_t>(state)) * (1.0f / 2147483648.0f);
-    }
-    return samples;
-}
+// Deterministic noise in [-1, 1), the input the golden renders were made from.
+std::vector<float> noise(std::size_t n) { return qvtest::seededNoise(n, 12345); }
 
 // Rate swept over its whole range, a new point at the start of every block,
 // with the full Amount so that every Rate value shows in the audio.

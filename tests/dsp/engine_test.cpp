@@ -6,21 +6,14 @@
 
 #include "dsp/plugin.h"
 #include "dsp_test_support.h"
+#include "tests/support/seeded_noise.h"
 
 namespace {
 
 constexpr float nan_value = std::numeric_limits<float>::quiet_NaN();
 constexpr float inf = std::numeric_limits<float>::infinity();
 
-std::vector<float> noise(std::size_t n, std::uint32_t seed = 1)
-{
-    std::vector<float> v(n);
-    for (float& x : v) {
-        seed = seed * 1664525u + 1013904223u;
-        x = static_cast<float>(static_cast<std::int32_t>(seed)) * 4.6566129e-10f;
-    }
-    return v;
-}
+std::vector<float> noise(std::size_t n, std::uint32_t seed = 1) { return qvtest::seededNoise(n, seed); }
 
 TEST(Engine, DepthFromRateAndAmount)
 {

@@ -10,6 +10,7 @@
 #include "host/session/parameter_list.h"
 #include "host/session/plugin_session.h"
 #include "tests/support/plugin_bundle.h"
+#include "tests/support/seeded_noise.h"
 
 namespace qvtest {
 
@@ -53,10 +54,9 @@ std::vector<float> renderDirectly(const std::vector<float>& input, double rate, 
 std::vector<float> testSignal(std::size_t samples, double rate, std::uint32_t seed)
 {
     std::vector<float> signal(samples);
-    std::uint32_t state = seed;
+    qvtest::SeededNoise noise(seed);
     for (std::size_t n = 0; n < samples; ++n) {
-        state = state * 1664525u + 1013904223u;
-        const double wobble = static_cast<double>(state >> 8) / 16777216.0 - 0.5;
+        const double wobble = noise.next(0.5f);
         signal[n] = static_cast<float>(0.4 * std::sin(2.0 * 3.141592653589793 * 440.0 * static_cast<double>(n) / rate) +
                                        0.1 * wobble);
     }

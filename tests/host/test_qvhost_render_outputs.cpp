@@ -13,6 +13,7 @@
 #include "tests/host/run_tool.h"
 #include "tests/host/wav_files.h"
 #include "tests/support/plugin_bundle.h"
+#include "tests/support/seeded_noise.h"
 
 using namespace qvtest;
 
@@ -21,12 +22,7 @@ namespace {
 // Noise to the very last sample, so the delayed end is loud.
 std::vector<float> noiseToTheEnd(std::size_t samples, std::uint32_t seed = 5)
 {
-    std::vector<float> out(samples);
-    for (float& s : out) {
-        seed = seed * 1664525u + 1013904223u;
-        s = static_cast<float>(seed >> 8) / 16777216.0f - 0.5f;
-    }
-    return out;
+    return qvtest::seededNoise(samples, seed, 0.5f);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tests/support/plugin_bundle.h"
+#include "tests/support/seeded_noise.h"
 
 namespace qvtest {
 
@@ -90,16 +91,7 @@ Steinberg_tresult Processor::setState(Blob blob)
     return c()->setState(component_, stream.stream());
 }
 
-std::vector<float> noise(std::size_t n, std::uint32_t seed)
-{
-    std::vector<float> v(n);
-    std::uint32_t x = seed * 2654435761u + 1;
-    for (float& s : v) {
-        x = x * 1664525u + 1013904223u;
-        s = static_cast<float>(static_cast<std::int32_t>(x)) * (1.0f / 2147483648.0f);
-    }
-    return v;
-}
+std::vector<float> noise(std::size_t n, std::uint32_t seed) { return qvtest::seededNoise(n, seed * 2654435761u + 1); }
 
 std::vector<float> render(Processor& p, const std::vector<float>& input, std::int32_t block)
 {
