@@ -169,7 +169,7 @@ TEST(QvhostCheck, SeveralAudioClassesNeedClassByNameOrIdentifier)
 {
     const ToolRun none = runQvhost({"check", stereoBundle()});
     EXPECT_EQ(none.exitCode, 2);
-    EXPECT_NE(none.err.find("qvhost check: error: the module offers 2 audio classes; choose one with --class NAME or "
+    EXPECT_NE(none.err.find("qvhost check: error: the module offers 8 audio classes; choose one with --class NAME or "
                             "--class CID: QV Test Stereo Delay (6A1E2F304B5C4D6E8F7081920A1B2C3D), QV Test Stereo "
                             "Level (7B2F30415C6D4E7F908192A31B2C3D4E)"),
               std::string::npos)
