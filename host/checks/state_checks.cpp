@@ -2,6 +2,7 @@
 // taking it up, refusal of bad blobs, and saving and loading while audio runs.
 #include <atomic>
 #include <cmath>
+#include <set>
 #include <thread>
 
 #include "host/session/block_renderer.h"
@@ -81,6 +82,8 @@ CheckOutcome stateRoundTrip(const PluginClass& plugin)
     return passed();
 }
 
+// Parameters mapped to MIDI controllers are live controls that plug-ins
+// often keep out of the state: such a parameter may also keep the value it had.
 CheckOutcome controllerState(const PluginClass& plugin)
 {
     PluginSession session;
@@ -88,19 +91,22 @@ CheckOutcome controllerState(const PluginClass& plugin)
     std::string why;
     const auto state = automatedState(session, plugin, parameters, why);
     if (!state) return failed(why);
+    const std::set<Steinberg_Vst_ParamID> mapped = midiMappedParameters(session.controller());
 
     PluginSession fresh;
     if (why = openSession(fresh, plugin); !why.empty()) return failed(why);
     for (PluginSession* s : {&session, &fresh}) {
         const char* which = s == &session ? "its own" : "a fresh";
+        const std::vector<double> kept = controllerValues(*s, parameters);
         if (Steinberg_tresult r = setComponentState(*s, *state); r != Steinberg_kResultOk)
             return failed(std::string(which) + " controller refuses the processor's state: " + resultText(r));
         const std::vector<double> values = controllerValues(*s, parameters);
         for (std::size_t i = 0; i < parameters.size(); ++i) {
             const double sent = awayFromDefault(parameters[i]);
-            if (!sameSetting(s->controller(), parameters[i], values[i], sent))
-                return failed(std::string(which) + " controller shows " + parameters[i].title + " at " +
-                              std::to_string(values[i]) + " after the processor was set to " + std::to_string(sent));
+            if (sameSetting(s->controller(), parameters[i], values[i], sent)) continue;
+            if (mapped.count(parameters[i].id) && values[i] == kept[i]) continue;
+            return failed(std::string(which) + " controller shows " + parameters[i].title + " at " +
+                          std::to_string(values[i]) + " after the processor was set to " + std::to_string(sent));
         }
     }
     return passed();
@@ -234,7 +240,7 @@ void addStateChecks(std::vector<Check>& checks)
                       stateRoundTrip});
     checks.push_back({"controller-state", kRequired,
                       "the controller, its own and a fresh one, takes up the parameter values of the processor's "
-                      "state (stepped ones to their step)",
+                      "state (stepped ones to their step; those mapped to MIDI controllers may keep theirs)",
                       controllerState});
     checks.push_back({"bad-state-refused", kRecommended,
                       "empty, truncated and all-ones state blobs are refused and leave processor and controller as "
