@@ -72,6 +72,18 @@ std::optional<Difference> firstDifferenceIn(const Channels& a, const Channels& b
     return first;
 }
 
+std::optional<Difference> firstSound(const Channels& channels)
+{
+    std::optional<Difference> first;
+    for (std::size_t c = 0; c < channels.size(); ++c) {
+        const auto& samples = channels[c];
+        const auto loud = std::find_if(samples.begin(), samples.end(), [](float v) { return v != 0.0f; });
+        const auto i = static_cast<std::size_t>(loud - samples.begin());
+        if (loud != samples.end() && (!first || i < first->sample)) first = Difference{c, i};
+    }
+    return first;
+}
+
 namespace {
 std::string channelText(const Difference& d, const Channels& channels)
 {

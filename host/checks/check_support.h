@@ -46,6 +46,8 @@ struct Difference {
     std::size_t sample = 0;
 };
 std::optional<Difference> firstDifferenceIn(const Channels& a, const Channels& b);
+// The earliest sample that is not zero (of either sign), on any channel.
+std::optional<Difference> firstSound(const Channels& channels);
 // "at sample 37", with " of channel 1" when there are several.
 std::string differenceText(const Difference& d, const Channels& channels);
 // "sample 37 is 0.250000", with " of channel 1" when there are several.

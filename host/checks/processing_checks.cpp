@@ -229,8 +229,7 @@ std::string soundsWithoutInput(const PluginClass& plugin)
     const Rendered r = renderFresh(plugin, std::vector<float>(static_cast<std::size_t>(kCheckRate / 2)), kCheckRate,
                                    noAutomation, constantBlocks(kCheckBlock));
     if (!r.error.empty() || !badOutput(r.output).empty()) return {};
-    const Channels silence(r.output.size(), std::vector<float>(r.output.front().size()));
-    if (auto d = firstDifferenceIn(silence, r.output))
+    if (auto d = firstSound(r.output))
         return "a fresh instance given silence sounds (" + sampleText(*d, r.output) + "): it makes sound by design";
     return {};
 }
@@ -244,10 +243,8 @@ CheckOutcome silenceAfterReset(const PluginClass& plugin)
     AutomationSchedule schedule = pointsForAll(automatable(describeParameters(session.controller())), awayFromDefault);
     renderMono(session, noise(static_cast<std::size_t>(kCheckRate)), kCheckBlock, &schedule);
     if (!session.prepare(kCheckRate, 4096)) return failed("activating again: " + session.error());
-    const std::vector<float> silence(static_cast<std::size_t>(kCheckRate));
-    const Channels out = renderChannels(session, silence, kCheckBlock);
-    const Channels expected(out.size(), silence);
-    if (auto d = firstDifferenceIn(expected, out)) {
+    const Channels out = renderChannels(session, std::vector<float>(static_cast<std::size_t>(kCheckRate)), kCheckBlock);
+    if (auto d = firstSound(out)) {
         if (std::string by = soundsWithoutInput(plugin); !by.empty()) return cannotTell(by);
         return failed(sampleText(*d, out));
     }
