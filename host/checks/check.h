@@ -17,12 +17,16 @@ enum class CheckLevel { required, recommended };
 
 struct CheckOutcome {
     bool passed = true;
-    std::string reason;  // why it failed
+    std::string reason;  // why it failed, or for a pass why the check could not tell
     bool broke = false;  // crashed or hung: a failure at any level
 };
 
 inline CheckOutcome passed() { return {}; }
 inline CheckOutcome failed(std::string reason) { return {false, std::move(reason)}; }
+// A pass with a note: what the check looks for cannot be seen in this plug-in
+// (an instrument hears no notes here), so it neither passes nor fails it.
+inline constexpr const char* kCannotTell = "cannot tell: ";
+inline CheckOutcome cannotTell(const std::string& why) { return {true, kCannotTell + why}; }
 
 struct Check {
     const char* name;

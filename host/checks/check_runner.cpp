@@ -148,7 +148,8 @@ std::vector<CheckReport> runChecks(const PluginClass& plugin, const std::vector<
         if (out) {
             *out << lineTag(resultOf(report)) << std::left << std::setw(static_cast<int>(width) + 2) << check.name
                  << check.description << "\n";
-            if (!report.outcome.passed) *out << "      " << report.outcome.reason << "\n";
+            // A failure's reason, or a pass's note that the check could not tell.
+            if (!report.outcome.reason.empty()) *out << "      " << report.outcome.reason << "\n";
             out->flush();
         }
         reports.push_back(std::move(report));

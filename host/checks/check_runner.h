@@ -1,6 +1,7 @@
 // Runs named checks and prints one line per check: PASS, WARN (a recommended
 // check failed) or FAIL, its name and description, and for a warning or a
-// failure the reason on the next line. Each check runs in a child process
+// failure the reason on the next line (for a pass, a note that the check
+// could not tell, when there is one). Each check runs in a child process
 // where there is fork(), so a crash or a hang fails that check alone.
 #pragma once
 

@@ -14,7 +14,6 @@ namespace qvhost {
 
 namespace {
 
-constexpr double kMaxAutomationSeconds = 10.0;
 constexpr std::array<double, 8> kRates = {22050, 32000, 44100, 48000, 88200, 96000, 176400, 192000};
 
 // The value of parameter number `i` in each of the settings the checks try.
@@ -38,7 +37,7 @@ AutomationSchedule settingAtStart(const std::vector<ParameterDescription>& autom
 // A fresh instance renders `input` with the given automation, made from its
 // automatable parameters, and block sizes.
 struct Rendered {
-    std::vector<float> output;
+    Channels output;  // every output channel
     std::string error;
 };
 Rendered renderFresh(const PluginClass& plugin, const std::vector<float>& input, double rate,
@@ -50,17 +49,16 @@ Rendered renderFresh(const PluginClass& plugin, const std::vector<float>& input,
     if (r.error = openPrepared(session, plugin, rate, 4096); !r.error.empty()) return r;
     AutomationSchedule schedule = automation(automatable(describeParameters(session.controller())));
     std::vector<float> in = input;
-    r.output.assign(input.size(), 0.0f);
-    std::vector<std::vector<float>> extra(static_cast<std::size_t>(std::max(session.outputChannels() - 1, 0)),
-                                          std::vector<float>(4096));
+    r.output.assign(static_cast<std::size_t>(std::max(session.outputChannels(), 1)), std::vector<float>(in.size()));
     ParameterChanges changes;
     std::int64_t position = 0;
     for (std::size_t block = 0; position < static_cast<std::int64_t>(in.size()); ++block) {
         const auto n = static_cast<std::int32_t>(
             std::min<std::int64_t>(blockSize(block), static_cast<std::int64_t>(in.size()) - position));
-        std::vector<float*> inputs(static_cast<std::size_t>(session.inputChannels()), in.data() + position);
-        std::vector<float*> outputs{r.output.data() + position};
-        for (auto& e : extra) outputs.push_back(e.data());
+        std::vector<float*> inputs(static_cast<std::size_t>(std::max(session.inputChannels(), 0)),
+                                   in.data() + position);
+        std::vector<float*> outputs;
+        for (auto& channel : r.output) outputs.push_back(channel.data() + position);
         schedule.fill(changes, position, n);
         if (Steinberg_tresult result = session.process(inputs.data(), outputs.data(), n, changes.changes());
             result != Steinberg_kResultOk) {
@@ -88,7 +86,7 @@ CheckOutcome sampleRates(const PluginClass& plugin)
                 constantBlocks(512));
             const std::string at = "at " + std::to_string(static_cast<int>(rate)) + " Hz with " + name + ": ";
             if (!r.error.empty()) return failed(at + r.error);
-            if (std::string bad = firstBadSample(r.output); !bad.empty()) return failed(at + "the output's " + bad);
+            if (std::string bad = badOutput(r.output); !bad.empty()) return failed(at + bad);
         }
     }
     return passed();
@@ -98,6 +96,7 @@ CheckOutcome sampleRates(const PluginClass& plugin)
 // through a fresh instance.
 struct BlockRuns {
     Rendered reference;
+    Rendered again;  // blocks of 64 once more, for a plug-in whose output varies by itself
     std::vector<std::pair<std::string, Rendered>> others;
 };
 BlockRuns renderInBlocks(const PluginClass& plugin)
@@ -119,6 +118,7 @@ BlockRuns renderInBlocks(const PluginClass& plugin)
     };
     BlockRuns out;
     out.reference = renderFresh(plugin, input, kCheckRate, automation, constantBlocks(64));
+    out.again = renderFresh(plugin, input, kCheckRate, automation, constantBlocks(64));
     for (const auto& [name, sizes] : runs)
         out.others.emplace_back(name, renderFresh(plugin, input, kCheckRate, automation, sizes));
     return out;
@@ -131,8 +131,7 @@ CheckOutcome blockSizes(const PluginClass& plugin)
     for (const auto& [name, r] : runs.others) all.emplace_back(name, &r);
     for (const auto& [name, r] : all) {
         if (!r->error.empty()) return failed("with " + name + ": " + r->error);
-        if (std::string bad = firstBadSample(r->output); !bad.empty())
-            return failed("with " + name + " the output's " + bad);
+        if (std::string bad = badOutput(r->output); !bad.empty()) return failed("with " + name + " " + bad);
     }
     return passed();
 }
@@ -140,11 +139,17 @@ CheckOutcome blockSizes(const PluginClass& plugin)
 CheckOutcome blockSizeConsistency(const PluginClass& plugin)
 {
     const BlockRuns runs = renderInBlocks(plugin);
-    if (!runs.reference.error.empty()) return failed("with blocks of 64: " + runs.reference.error);
+    for (const Rendered* r : {&runs.reference, &runs.again})
+        if (!r->error.empty()) return failed("with blocks of 64: " + r->error);
+    if (auto d = firstDifferenceIn(runs.reference.output, runs.again.output))
+        return failed(
+            "not deterministic: two fresh instances given the same input and automation in blocks of 64 "
+            "differ " +
+            differenceText(*d, runs.reference.output) + ", so block sizes cannot be compared");
     for (const auto& [name, r] : runs.others) {
         if (!r.error.empty()) return failed("with " + name + ": " + r.error);
-        if (auto i = firstDifference(runs.reference.output, r.output))
-            return failed("with " + name + " the output differs from blocks of 64 at sample " + std::to_string(*i));
+        if (auto d = firstDifferenceIn(runs.reference.output, r.output))
+            return failed("with " + name + " the output differs from blocks of 64 " + differenceText(*d, r.output));
     }
     return passed();
 }
@@ -197,8 +202,8 @@ CheckOutcome outputFinite(const PluginClass& plugin)
 {
     for (const HardRun& run : renderHardInput(plugin)) {
         if (!run.rendered.error.empty()) return failed(std::string("with ") + run.name + ": " + run.rendered.error);
-        if (std::string bad = firstBadSample(run.rendered.output); !bad.empty())
-            return failed(std::string("with ") + run.name + " the output's " + bad);
+        if (std::string bad = badOutput(run.rendered.output); !bad.empty())
+            return failed(std::string("with ") + run.name + " " + bad);
     }
     return passed();
 }
@@ -209,51 +214,84 @@ CheckOutcome outputSubnormal(const PluginClass& plugin)
     for (const HardRun& run : renderHardInput(plugin)) {
         if (!run.normalInput) continue;
         if (!run.rendered.error.empty()) return failed(std::string("with ") + run.name + ": " + run.rendered.error);
-        if (std::string bad = firstBadSample(run.rendered.output, SampleFault::subnormal); !bad.empty())
-            return failed(std::string("with ") + run.name + " the output's " + bad);
+        if (std::string bad = badOutput(run.rendered.output, SampleFault::subnormal); !bad.empty())
+            return failed(std::string("with ") + run.name + " " + bad);
     }
     return passed();
+}
+
+AutomationSchedule noAutomation(const std::vector<ParameterDescription>&) { return {}; }
+
+// Why a fresh instance given silence makes sound (finite and not zero), by
+// design then; empty when it stays silent.
+std::string soundsWithoutInput(const PluginClass& plugin)
+{
+    const Rendered r = renderFresh(plugin, std::vector<float>(static_cast<std::size_t>(kCheckRate / 2)), kCheckRate,
+                                   noAutomation, constantBlocks(kCheckBlock));
+    if (!r.error.empty() || !badOutput(r.output).empty()) return {};
+    if (auto d = firstSound(r.output))
+        return "a fresh instance given silence sounds (" + sampleText(*d, r.output) + "): it makes sound by design";
+    return {};
 }
 
 CheckOutcome silenceAfterReset(const PluginClass& plugin)
 {
     PluginSession session;
     if (std::string why = openPrepared(session, plugin); !why.empty()) return failed(why);
+    if (std::string instrument = instrumentReason(plugin, session); !instrument.empty())
+        return cannotTell(instrument + " hears no notes from this check, so nothing sounded before the reset");
     AutomationSchedule schedule = pointsForAll(automatable(describeParameters(session.controller())), awayFromDefault);
     renderMono(session, noise(static_cast<std::size_t>(kCheckRate)), kCheckBlock, &schedule);
     if (!session.prepare(kCheckRate, 4096)) return failed("activating again: " + session.error());
-    const std::vector<float> out =
-        renderMono(session, std::vector<float>(static_cast<std::size_t>(kCheckRate)), kCheckBlock);
-    for (std::size_t i = 0; i < out.size(); ++i)
-        if (out[i] != 0.0f) return failed("sample " + std::to_string(i) + " is " + std::to_string(out[i]));
+    const Channels out = renderChannels(session, std::vector<float>(static_cast<std::size_t>(kCheckRate)), kCheckBlock);
+    if (auto d = firstSound(out)) {
+        if (std::string by = soundsWithoutInput(plugin); !by.empty()) return cannotTell(by);
+        return failed(sampleText(*d, out));
+    }
     return passed();
 }
 
-// Long enough for the output to show what the input did: the reported latency
-// and tail, and at least a second.
-std::size_t automationLength(const PluginClass& plugin)
+// The two renders are compared as they go, up to this: a plug-in may delay
+// by seconds whatever tail it reports.
+constexpr double kMaxAutomationSeconds = 10.0;
+
+// The same input through two prepared sessions side by side, the second with
+// `schedule`, until their outputs differ (where) or the input ends (nothing).
+std::optional<Difference> firstOutputDifference(PluginSession& plain, PluginSession& automated,
+                                                AutomationSchedule& schedule, const std::vector<float>& input)
 {
-    PluginSession session;
-    double seconds = 1.0;
-    if (openPrepared(session, plugin).empty()) {
-        Steinberg_Vst_IAudioProcessor* p = session.processor();
-        const Steinberg_uint32 tail = p->lpVtbl->getTailSamples(p);
-        const double reported = tail == Steinberg_Vst_kInfiniteTail
-                                    ? kMaxAutomationSeconds
-                                    : (static_cast<double>(p->lpVtbl->getLatencySamples(p)) + tail) / kCheckRate;
-        seconds = std::min(std::max(seconds, reported + 0.25), kMaxAutomationSeconds);
+    constexpr std::size_t kChunk = 16 * kCheckBlock;
+    BlockRenderer first(plain, kCheckBlock);
+    BlockRenderer second(automated, kCheckBlock, &schedule);
+    const auto outputs = static_cast<std::size_t>(std::max(plain.outputChannels(), 1));
+    for (std::size_t at = 0; at < input.size(); at += kChunk) {
+        const std::size_t n = std::min(kChunk, input.size() - at);
+        std::vector<float> in(input.begin() + static_cast<std::ptrdiff_t>(at),
+                              input.begin() + static_cast<std::ptrdiff_t>(at + n));
+        const std::vector<float*> inputs(static_cast<std::size_t>(std::max(plain.inputChannels(), 0)), in.data());
+        Channels a(outputs, std::vector<float>(n)), b = a;
+        first.render(inputs, pointers(a), static_cast<std::int64_t>(n));
+        second.render(inputs, pointers(b), static_cast<std::int64_t>(n));
+        if (auto d = firstDifferenceIn(a, b)) {
+            d->sample += at;
+            return d;
+        }
     }
-    const auto blocks = static_cast<std::size_t>(seconds * kCheckRate / kCheckBlock) + 1;
-    return blocks * static_cast<std::size_t>(kCheckBlock);
+    return std::nullopt;
+}
+
+// Why points that reach the processor may leave its output alone; empty
+// when they must change it.
+std::string unchangedOutputExcused(const PluginClass& plugin, const PluginSession& session)
+{
+    if (std::string instrument = instrumentReason(plugin, session); !instrument.empty())
+        return instrument + " hears no notes from this check, and its output is the same with and without the points";
+    return soundsWithoutInput(plugin);
 }
 
 CheckOutcome automationApplied(const PluginClass& plugin)
 {
-    const std::vector<float> input = noise(automationLength(plugin), 11);
-    auto none = [](const std::vector<ParameterDescription>&) { return AutomationSchedule(); };
-    Rendered plain = renderFresh(plugin, input, kCheckRate, none, constantBlocks(kCheckBlock));
-    if (!plain.error.empty()) return failed(plain.error);
-
+    const std::vector<float> input = noise(static_cast<std::size_t>(kMaxAutomationSeconds * kCheckRate), 11);
     struct Placement {
         const char* name;
         std::int64_t at;
@@ -266,13 +304,22 @@ CheckOutcome automationApplied(const PluginClass& plugin)
         if (parameters.empty()) return passed();
         const auto before = session.saveState();
         AutomationSchedule schedule = pointsForAll(parameters, awayFromDefault, place.at);
-        const std::vector<float> out = renderMono(session, input, kCheckBlock, &schedule);
+        std::optional<Difference> heard;
+        if (place.at == 0) {
+            PluginSession plain;
+            if (std::string why = openPrepared(plain, plugin); !why.empty()) return failed(why);
+            heard = firstOutputDifference(plain, session, schedule, input);
+        } else {
+            renderMono(session, noise(static_cast<std::size_t>(kCheckRate), 11), kCheckBlock, &schedule);
+        }
         const auto after = session.saveState();
         if (!before || !after) return failed("getState refused");
         if (*before == *after)
             return failed(where + " do not reach the processor: its state stays " + hexBytes(*after));
-        if (place.at == 0 && !firstDifference(plain.output, out))
-            return failed(where + " leave the output as it is without them");
+        if (place.at != 0 || heard) continue;
+        if (std::string excuse = unchangedOutputExcused(plugin, session); !excuse.empty()) return cannotTell(excuse);
+        return failed(where + " leave the output as it is without them, on every channel for " +
+                      std::to_string(static_cast<int>(kMaxAutomationSeconds)) + " s");
     }
     return passed();
 }
@@ -288,7 +335,8 @@ void addProcessingChecks(std::vector<Check>& checks)
                       "output",
                       blockSizes});
     checks.push_back({"block-size-consistency", kRecommended,
-                      "blocks of 1, 2, 64 and 4096 samples, empty blocks and varying sizes give the same output",
+                      "two renders in blocks of 64 give the same output, and blocks of 1, 2 and 4096 samples, empty "
+                      "blocks and varying sizes give that output too",
                       blockSizeConsistency});
     checks.push_back({"output-finite", kRequired,
                       "noise, silence, subnormal input and extreme automation give no NaN or infinity", outputFinite});
@@ -296,11 +344,12 @@ void addProcessingChecks(std::vector<Check>& checks)
                       "noise, silence and extreme automation (normal input) give no subnormal output",
                       outputSubnormal});
     checks.push_back({"silence-after-reset", kRecommended,
-                      "after audio and a reset (deactivate, activate) silence in gives silence out",
+                      "after audio and a reset (deactivate, activate) silence in gives silence out on every channel "
+                      "(unless a fresh instance sounds too, or an instrument)",
                       silenceAfterReset});
     checks.push_back({"automation", kRequired,
-                      "parameter points at and after a block's start reach the processor and change the output, "
-                      "over the reported latency and tail and at least a second",
+                      "parameter points at and after a block's start reach the processor and change the output on "
+                      "some channel within 10 s (instruments, which hear no notes here, excepted)",
                       automationApplied});
 }
 

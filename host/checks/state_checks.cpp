@@ -2,6 +2,7 @@
 // taking it up, refusal of bad blobs, and saving and loading while audio runs.
 #include <atomic>
 #include <cmath>
+#include <set>
 #include <thread>
 
 #include "host/session/block_renderer.h"
@@ -81,6 +82,8 @@ CheckOutcome stateRoundTrip(const PluginClass& plugin)
     return passed();
 }
 
+// Parameters mapped to MIDI controllers are live controls that plug-ins
+// often keep out of the state: such a parameter may also keep the value it had.
 CheckOutcome controllerState(const PluginClass& plugin)
 {
     PluginSession session;
@@ -88,19 +91,22 @@ CheckOutcome controllerState(const PluginClass& plugin)
     std::string why;
     const auto state = automatedState(session, plugin, parameters, why);
     if (!state) return failed(why);
+    const std::set<Steinberg_Vst_ParamID> mapped = midiMappedParameters(session.controller());
 
     PluginSession fresh;
     if (why = openSession(fresh, plugin); !why.empty()) return failed(why);
     for (PluginSession* s : {&session, &fresh}) {
         const char* which = s == &session ? "its own" : "a fresh";
+        const std::vector<double> kept = controllerValues(*s, parameters);
         if (Steinberg_tresult r = setComponentState(*s, *state); r != Steinberg_kResultOk)
             return failed(std::string(which) + " controller refuses the processor's state: " + resultText(r));
         const std::vector<double> values = controllerValues(*s, parameters);
         for (std::size_t i = 0; i < parameters.size(); ++i) {
             const double sent = awayFromDefault(parameters[i]);
-            if (!sameSetting(s->controller(), parameters[i], values[i], sent))
-                return failed(std::string(which) + " controller shows " + parameters[i].title + " at " +
-                              std::to_string(values[i]) + " after the processor was set to " + std::to_string(sent));
+            if (sameSetting(s->controller(), parameters[i], values[i], sent)) continue;
+            if (mapped.count(parameters[i].id) && values[i] == kept[i]) continue;
+            return failed(std::string(which) + " controller shows " + parameters[i].title + " at " +
+                          std::to_string(values[i]) + " after the processor was set to " + std::to_string(sent));
         }
     }
     return passed();
@@ -141,81 +147,124 @@ CheckOutcome badStateRefused(const PluginClass& plugin)
     return passed();
 }
 
-CheckOutcome stateWhileProcessing(const PluginClass& plugin)
+// States of three settings, for the loads while audio runs.
+std::optional<std::vector<Bytes>> statePool(const PluginClass& plugin, std::string& why)
 {
-    std::string why;
     std::vector<Bytes> pool;
     for (double value : {0.2, 0.5, 0.9}) {
         auto state = stateWith(plugin, value, why);
-        if (!state) return failed(why);
+        if (!state) return std::nullopt;
         pool.push_back(*state);
     }
+    return pool;
+}
+
+// Audio in blocks of 64 on a thread of its own, from construction (which
+// returns once audio runs) to stop().
+// The state thread numbers its loads; the audio thread reads the number
+// before each process call and hands it back in `followed_` once the call is
+// done. That call began after setState returned, so it sees what setState
+// stored (the plug-in's lock released, say); a grown count of calls alone
+// would not show that, as setState's stores may still be on their way to
+// the audio thread's core when the state thread reads it. After every second
+// load the audio thread waits, between two calls, for the save: exactly one
+// call has then followed the load.
+class AudioThread {
+public:
+    explicit AudioThread(PluginSession& session) : session_(session), thread_([this] { run(); })
+    {
+        while (blocks_.load() < 10) std::this_thread::yield();
+    }
+    AudioThread(const AudioThread&) = delete;
+    AudioThread& operator=(const AudioThread&) = delete;
+    ~AudioThread() { stop(); }
+
+    // Load number `n` is done: returns once a whole process call has followed it.
+    void loaded(long n)
+    {
+        loads_.store(n, std::memory_order_release);
+        while (followed_.load(std::memory_order_acquire) < n) std::this_thread::yield();
+    }
+    // The save after load number `n` is done.
+    void saved(long n) { saves_.store(n, std::memory_order_release); }
+
+    // Stops the audio; what went wrong on its thread, or empty.
+    std::string stop()
+    {
+        if (thread_.joinable()) {
+            stop_.store(true);
+            thread_.join();
+        }
+        return problem_;
+    }
+
+private:
+    void run()
+    {
+        std::vector<float> in = noise(64, 13);
+        Channels out(static_cast<std::size_t>(std::max(session_.outputChannels(), 1)), std::vector<float>(64));
+        const std::vector<float*> inputs(static_cast<std::size_t>(std::max(session_.inputChannels(), 0)), in.data());
+        const std::vector<float*> outputs = pointers(out);
+        ParameterChanges changes;
+        while (!stop_.load()) {
+            const long loaded = loads_.load(std::memory_order_acquire);
+            if (Steinberg_tresult r = session_.process(inputs.data(), outputs.data(), 64, changes.changes());
+                r != Steinberg_kResultOk && problem_.empty())
+                problem_ = "process gives " + resultText(r);
+            if (std::string bad = badOutput(out); !bad.empty() && problem_.empty()) problem_ = bad;
+            followed_.store(loaded, std::memory_order_release);
+            blocks_.fetch_add(1);
+            if (loaded % 2 == 0)
+                while (saves_.load(std::memory_order_acquire) < loaded && !stop_.load()) std::this_thread::yield();
+        }
+    }
+
+    PluginSession& session_;
+    std::atomic<bool> stop_{false};
+    std::atomic<long> blocks_{0};
+    std::atomic<long> loads_{0};
+    std::atomic<long> followed_{0};
+    std::atomic<long> saves_{0};
+    std::string problem_;  // [audio thread] until stop()
+    std::thread thread_;   // last: starts once everything it uses exists
+};
+
+// `rounds` loads from the pool in turn while audio runs, each saved back
+// after the process call that follows it; empty, or what went wrong.
+std::string loadWhileAudioRuns(PluginSession& session, AudioThread& audio, const std::vector<Bytes>& pool, int rounds)
+{
+    for (int i = 0; i < rounds; ++i) {
+        const Bytes& blob = pool[static_cast<std::size_t>(i) % pool.size()];
+        if (Steinberg_tresult r = setState(session, blob); r != Steinberg_kResultOk)
+            return "setState while audio runs gives " + resultText(r);
+        audio.loaded(i + 1);
+        const auto saved = session.saveState();
+        audio.saved(i + 1);
+        if (!saved) return "getState while audio runs is refused";
+        if (*saved != blob)
+            return "loaded " + hexBytes(blob) + " while audio runs, then saved " + hexBytes(*saved) +
+                   " after the next process call";
+    }
+    return {};
+}
+
+CheckOutcome stateWhileProcessing(const PluginClass& plugin)
+{
+    std::string why;
+    const auto pool = statePool(plugin, why);
+    if (!pool) return failed(why);
     PluginSession session;
     if (why = openPrepared(session, plugin); !why.empty()) return failed(why);
 
-    std::atomic<bool> stop{false};
-    std::atomic<long> blocks{0};
-    // The state thread numbers its loads in `loads`; the audio thread reads the
-    // number before each process call and hands it back in `followed` once the
-    // call is done. That call began after setState returned, so it sees what
-    // setState stored (the plug-in's lock released, say); a grown count of
-    // calls alone would not show that, as setState's stores may still be on
-    // their way to the audio thread's core when the state thread reads it.
-    // After every second load the audio thread waits, between two calls, for
-    // the save in `saves`: exactly one call has then followed the load.
-    std::atomic<long> loads{0};
-    std::atomic<long> followed{0};
-    std::atomic<long> saves{0};
-    std::string audioProblem;
-    std::thread audio([&] {
-        std::vector<float> in = noise(64, 13);
-        std::vector<float> out(64);
-        std::vector<std::vector<float>> extra(static_cast<std::size_t>(std::max(session.outputChannels() - 1, 0)),
-                                              std::vector<float>(64));
-        std::vector<float*> inputs(static_cast<std::size_t>(session.inputChannels()), in.data());
-        std::vector<float*> outputs{out.data()};
-        for (auto& e : extra) outputs.push_back(e.data());
-        ParameterChanges changes;
-        while (!stop.load()) {
-            const long loaded = loads.load(std::memory_order_acquire);
-            if (Steinberg_tresult r = session.process(inputs.data(), outputs.data(), 64, changes.changes());
-                r != Steinberg_kResultOk && audioProblem.empty())
-                audioProblem = "process gives " + resultText(r);
-            if (std::string bad = firstBadSample(out); !bad.empty() && audioProblem.empty())
-                audioProblem = "the output's " + bad;
-            followed.store(loaded, std::memory_order_release);
-            blocks.fetch_add(1);
-            if (loaded % 2 == 0)
-                while (saves.load(std::memory_order_acquire) < loaded && !stop.load()) std::this_thread::yield();
-        }
-    });
-    while (blocks.load() < 10) std::this_thread::yield();  // audio is running
-
-    std::string stateProblem;
     constexpr int kRounds = 3000;
-    for (int i = 0; i < kRounds && stateProblem.empty(); ++i) {
-        const Bytes& blob = pool[static_cast<std::size_t>(i) % pool.size()];
-        if (Steinberg_tresult r = setState(session, blob); r != Steinberg_kResultOk) {
-            stateProblem = "setState while audio runs gives " + resultText(r);
-            break;
-        }
-        // One whole process call after the load, to take it up.
-        loads.store(i + 1, std::memory_order_release);
-        while (followed.load(std::memory_order_acquire) < i + 1) std::this_thread::yield();
-        const auto saved = session.saveState();
-        if (!saved)
-            stateProblem = "getState while audio runs is refused";
-        else if (*saved != blob)
-            stateProblem = "loaded " + hexBytes(blob) + " while audio runs, then saved " + hexBytes(*saved) +
-                           " after the next process call";
-        saves.store(i + 1, std::memory_order_release);
-    }
-    stop.store(true);
-    audio.join();
-    if (!audioProblem.empty()) return failed("on the audio thread " + audioProblem);
+    AudioThread audio(session);
+    const std::string stateProblem = loadWhileAudioRuns(session, audio, *pool, kRounds);
+    if (std::string audioProblem = audio.stop(); !audioProblem.empty())
+        return failed("on the audio thread " + audioProblem);
     if (!stateProblem.empty()) return failed(stateProblem);
 
-    const Bytes& last = pool[static_cast<std::size_t>(kRounds - 1) % pool.size()];
+    // Once the audio has stopped, the last load stays.
+    const Bytes& last = (*pool)[static_cast<std::size_t>(kRounds - 1) % pool->size()];
     renderMono(session, noise(64), 64);
     const auto final = session.saveState();
     if (!final || *final != last)
@@ -234,7 +283,7 @@ void addStateChecks(std::vector<Check>& checks)
                       stateRoundTrip});
     checks.push_back({"controller-state", kRequired,
                       "the controller, its own and a fresh one, takes up the parameter values of the processor's "
-                      "state (stepped ones to their step)",
+                      "state (stepped ones to their step; those mapped to MIDI controllers may keep theirs)",
                       controllerState});
     checks.push_back({"bad-state-refused", kRecommended,
                       "empty, truncated and all-ones state blobs are refused and leave processor and controller as "

@@ -17,6 +17,15 @@ std::string namesOf(const std::vector<CheckReport>& reports, CheckResult result)
     return joined(names);
 }
 
+// The passes whose check could not tell.
+std::string undecidedNames(const std::vector<CheckReport>& reports)
+{
+    std::vector<std::string> names;
+    for (const CheckReport& r : reports)
+        if (r.outcome.passed && r.outcome.reason.rfind(kCannotTell, 0) == 0) names.push_back(r.name);
+    return joined(names);
+}
+
 std::size_t countOf(const std::vector<CheckReport>& reports, CheckResult result)
 {
     std::size_t n = 0;
@@ -66,6 +75,7 @@ int runCheck(const CheckOptions& o, std::ostream& out, std::ostream& err)
     const std::vector<CheckReport> reports = runChecks(plugin, o.only, o.json ? nullptr : &out, o.isolate);
     const std::string failedNames = namesOf(reports, CheckResult::fail);
     const std::string warnedNames = namesOf(reports, CheckResult::warn);
+    const std::string undecided = undecidedNames(reports);
     const bool ok = failedNames.empty() && (!o.strict || warnedNames.empty());
     if (o.json) {
         writeJson(o, plugin, reports, ok, out);
@@ -74,6 +84,7 @@ int runCheck(const CheckOptions& o, std::ostream& out, std::ostream& err)
         if (!warnedNames.empty())
             out << "; warnings" << (o.strict ? " (failing under --strict)" : "") << ": " << warnedNames;
         if (!failedNames.empty()) out << "; failed: " << failedNames;
+        if (!undecided.empty()) out << "; cannot tell: " << undecided;
         out << "\n";
     }
     return ok ? 0 : 1;

@@ -26,6 +26,8 @@ constexpr double kMaxTailSeconds = 30.0;
 constexpr double kQuietSeconds = 0.5;
 constexpr float kQuietLevel = 1e-6f;
 
+bool loud(float sample) { return std::fabs(sample) > kQuietLevel; }
+
 // How far past the input's end to render.
 struct TailPlan {
     std::int64_t most = 0;    // frames of silence fed at most
@@ -228,6 +230,14 @@ struct ChunkBuffers {
             std::fill(c.begin() + static_cast<std::ptrdiff_t>(at), c.begin() + static_cast<std::ptrdiff_t>(end), 0.0f);
     }
 
+    // Whether any input channel's first `count` frames are loud.
+    bool sounds(std::size_t count) const
+    {
+        for (const auto& c : in)
+            if (std::any_of(c.begin(), c.begin() + static_cast<std::ptrdiff_t>(count), loud)) return true;
+        return false;
+    }
+
     // The output frames go to `target`: a single output channel is pointed
     // there, so the plug-in writes them itself.
     void aim(float* target)
@@ -275,19 +285,30 @@ std::int64_t readChunk(AudioReader& reader, ChunkBuffers& buffers, std::int64_t 
 std::string stopMessage() { return "stopped by " + interruptName() + "; no output written"; }
 
 // Counts the quiet frames in a row after the input's end; the render ends
-// with the frame that completes kQuietSeconds of them.
+// with the frame that completes kQuietSeconds of them. A plug-in that has
+// not yet answered an input that sounded (a long delay) is waited for, up to
+// the cap, before quiet frames count.
 class QuietTail {
 public:
     QuietTail(std::size_t channels, std::int64_t quietFrames) : channels_(channels), quietFrames_(quietFrames) {}
+
+    // Frames rendered from the input, and whether that input sounded.
+    void listen(const float* frames, std::int64_t count, bool inputSounded)
+    {
+        inputSounded_ = inputSounded_ || inputSounded;
+        for (std::int64_t i = 0; i < count * static_cast<std::int64_t>(channels_) && !heard_; ++i)
+            heard_ = loud(frames[i]);
+    }
 
     // How many of these tail frames to keep: all, or up to the one that ends the render.
     std::int64_t keep(const float* frames, std::int64_t count)
     {
         for (std::int64_t i = 0; i < count; ++i) {
-            bool loud = false;
+            bool sounds = false;
             for (std::size_t c = 0; c < channels_; ++c)
-                loud = loud || std::fabs(frames[static_cast<std::size_t>(i) * channels_ + c]) > kQuietLevel;
-            quiet_ = loud ? 0 : quiet_ + 1;
+                sounds = sounds || loud(frames[static_cast<std::size_t>(i) * channels_ + c]);
+            heard_ = heard_ || sounds;
+            quiet_ = sounds || (inputSounded_ && !heard_) ? 0 : quiet_ + 1;
             if (quiet_ >= quietFrames_) {
                 done_ = true;
                 return i + 1;
@@ -301,6 +322,8 @@ private:
     std::size_t channels_;
     std::int64_t quietFrames_;
     std::int64_t quiet_ = 0;
+    bool inputSounded_ = false;
+    bool heard_ = false;
     bool done_ = false;
 };
 
@@ -345,6 +368,7 @@ std::string renderAll(const RenderOptions& o, RenderJob& job, std::atomic<std::i
         buffers.aim(frames);
         renderer.render(buffers.inPointers, buffers.outPointers, count);
         buffers.interleave(static_cast<std::size_t>(count), frames);
+        if (tail.untilQuiet) quiet.listen(frames, n, buffers.sounds(static_cast<std::size_t>(n)));
         const std::int64_t kept =
             tail.untilQuiet ? n + quiet.keep(frames + n * static_cast<std::int64_t>(outChannels), silence) : count;
         if (!background.submit(kept)) return job.writer.error();

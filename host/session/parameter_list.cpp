@@ -28,6 +28,26 @@ std::optional<Steinberg_Vst_ParamID> parseId(const std::string& text)
     if (ec != std::errc() || ptr != end || digits.empty()) return std::nullopt;
     return id;
 }
+std::string number(double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
+// Whether a value text reads as `value`, to the digits it shows.
+bool showsValue(const std::string& text, double value)
+{
+    double read = 0;
+    const char* begin = text.data();
+    const auto [end, ec] = std::from_chars(begin, begin + text.size(), read);
+    if (ec != std::errc()) return false;
+    const std::size_t length = static_cast<std::size_t>(end - begin);
+    const std::size_t dot = text.find('.');
+    const std::size_t digits = dot < length ? length - dot - 1 : 0;
+    return std::fabs(read - value) <= 0.5 * std::pow(10.0, -static_cast<double>(digits)) + 1e-12 * std::fabs(value);
+}
+
 }  // namespace
 
 std::vector<ParameterDescription> describeParameters(Steinberg_Vst_IEditController* controller)
@@ -85,10 +105,16 @@ Conversion plainToNormalized(Steinberg_Vst_IEditController* controller, const Pa
                         c.normalized >= -1e-9 && c.normalized <= 1.0 + 1e-9;
     if (!inside) {
         const std::string units = parameter.units.empty() ? "" : " " + parameter.units;
-        char shown[64];
-        std::snprintf(shown, sizeof shown, "%g", plain);
-        c.error = "value " + std::string(shown) + units + " is outside the range of " + parameter.title + ": " +
-                  valueText(controller, parameter.id, 0.0) + " to " + valueText(controller, parameter.id, 1.0) + units;
+        const std::string shownLo = valueText(controller, parameter.id, 0.0);
+        const std::string shownHi = valueText(controller, parameter.id, 1.0);
+        c.error = "value " + number(plain) + units + " is outside the range of " + parameter.title + ": ";
+        // The texts name the range where they show the plain values; a
+        // controller whose plain value is the normalized one shows others.
+        if (showsValue(shownLo, lo) && showsValue(shownHi, hi))
+            c.error += shownLo + " to " + shownHi + units;
+        else
+            c.error += "its controller's plain values run from " + number(lo) + " to " + number(hi) + " (shown as " +
+                       shownLo + " to " + shownHi + units + ")";
     }
     c.normalized = std::fmin(std::fmax(c.normalized, 0.0), 1.0);
     return c;

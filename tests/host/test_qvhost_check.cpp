@@ -1,6 +1,7 @@
 // qvhost check: passes on the bundle and on the second plug-in (with the
-// warnings its recommended checks give), and names the check that a
-// deliberately broken build of either fails.
+// warnings its recommended checks give), is right about the shapes of
+// plug-ins built elsewhere, and names the check that a deliberately broken
+// build of either fails.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -129,7 +130,9 @@ TEST(QvhostCheck, BrokenBuildsFailTheNamedCheck)
         {"an arrangement accepted but not taken up",
          {stereoBundle("arrangement_not_taken"), "--class", kDelayClass},
          {"bus-arrangements"}},
-        {"NaN for silence", {stereoBundle("nan_output"), "--class", kDelayClass}, {"output-finite", "sample-rates"}},
+        {"NaN for silence",
+         {stereoBundle("nan_output"), "--class", kDelayClass},
+         {"block-sizes", "output-finite", "sample-rates"}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.fault);
@@ -137,8 +140,9 @@ TEST(QvhostCheck, BrokenBuildsFailTheNamedCheck)
         args.insert(args.end(), row.args.begin(), row.args.end());
         const ToolRun run = runQvhost(args);
         EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
-        const std::set<std::string> failedChecks = tagged(run.out, "FAIL  ");
-        for (const std::string& name : row.mustFail) EXPECT_TRUE(failedChecks.count(name)) << name << "\n" << run.out;
+        // Exactly the checks that see the fault.
+        EXPECT_EQ(tagged(run.out, "FAIL  "), std::set<std::string>(row.mustFail.begin(), row.mustFail.end()))
+            << run.out;
         EXPECT_NE(run.out.find("; failed: "), std::string::npos) << run.out;
         // The lifecycle and parameter checks have nothing to do with any of the faults.
         const std::set<std::string> passedChecks = tagged(run.out, "PASS  ");
@@ -169,7 +173,7 @@ TEST(QvhostCheck, SeveralAudioClassesNeedClassByNameOrIdentifier)
 {
     const ToolRun none = runQvhost({"check", stereoBundle()});
     EXPECT_EQ(none.exitCode, 2);
-    EXPECT_NE(none.err.find("qvhost check: error: the module offers 2 audio classes; choose one with --class NAME or "
+    EXPECT_NE(none.err.find("qvhost check: error: the module offers 8 audio classes; choose one with --class NAME or "
                             "--class CID: QV Test Stereo Delay (6A1E2F304B5C4D6E8F7081920A1B2C3D), QV Test Stereo "
                             "Level (7B2F30415C6D4E7F908192A31B2C3D4E)"),
               std::string::npos)
@@ -197,4 +201,94 @@ TEST(QvhostCheck, OnlyRunsTheNamedChecksAndRefusesUnknownNames)
     const ToolRun unknown = runQvhost({"check", bundlePath(), "--only", "no-such-check"});
     EXPECT_EQ(unknown.exitCode, 1);
     EXPECT_NE(unknown.out.find("FAIL  no-such-check"), std::string::npos) << unknown.out;
+}
+
+// Classes with the shapes of plug-ins built elsewhere, each of which an
+// earlier qvhost check failed (the fault it made, in `fault`): every check
+// passes, with the two warnings every class of the test plug-in gives, and
+// says so where it cannot tell.
+struct ForeignShape {
+    const char* test;
+    const char* className;
+    const char* fault;
+    std::set<std::string> alsoWarned;                        // beyond the two every class gives
+    std::vector<std::pair<std::string, std::string>> notes;  // check, words of what it says
+};
+
+void PrintTo(const ForeignShape& shape, std::ostream* os) { *os << shape.className; }
+
+class QvhostCheckForeignShape : public ::testing::TestWithParam<ForeignShape> {};
+
+TEST_P(QvhostCheckForeignShape, PassesWhatItShouldAndFailsNothing)
+{
+    const ForeignShape& shape = GetParam();
+    SCOPED_TRACE(shape.fault);
+    const ToolRun run = runQvhost({"check", stereoBundle(), "--class", shape.className});
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_EQ(tagged(run.out, "FAIL  "), std::set<std::string>{}) << run.out;
+    std::set<std::string> warned = {"bad-state-refused", "value-text"};
+    warned.insert(shape.alsoWarned.begin(), shape.alsoWarned.end());
+    EXPECT_EQ(tagged(run.out, "WARN  "), warned) << run.out;
+    for (const auto& [check, words] : shape.notes) {
+        const std::size_t line = run.out.find("  " + check + " ");
+        ASSERT_NE(line, std::string::npos) << check << "\n" << run.out;
+        const std::size_t next = run.out.find('\n', line);
+        EXPECT_EQ(run.out.compare(next + 1, 6 + words.size(), "      " + words), 0)
+            << check << ": " << words << "\nin:\n"
+            << run.out;
+    }
+}
+
+const ForeignShape kForeignShapes[] = {
+    {"ToggleWhosePlainValueIsTheNormalized",
+     "QV Test Plain Normalized",
+     "controller-state called 0.75 and 1.0 of a toggle two settings: the controller's plain value is the normalized "
+     "one, and only the step rule min(steps, floor(v * (steps + 1))) makes them one step",
+     {},
+     {}},
+    {"DryLeftWetRight",
+     "QV Test Dry Left Wet Right",
+     "automation compared output channel 0 only, which is the dry input here",
+     {},
+     {}},
+    {"InstrumentWithoutAudioInput",
+     "QV Test Instrument",
+     "automation failed an instrument, silent without notes either way",
+     {},
+     {{"automation", "cannot tell: an instrument (sub-categories \"Instrument|Synth\") hears no notes"},
+      {"silence-after-reset", "cannot tell: an instrument (sub-categories \"Instrument|Synth\") hears no notes"}}},
+    {"LongDelayWithNoReportedTail",
+     "QV Test Long Delay",
+     "automation rendered a second and the reported tail (0): both outputs silent before the delay of 2.5 s",
+     {},
+     {}},
+    {"MidiMappedParameterOutsideTheState",
+     "QV Test MIDI Mapped",
+     "controller-state expected the Mod Wheel, mapped to MIDI controller 1 and kept in no state, back through the "
+     "state",
+     {},
+     {}},
+    {"RandomDither",
+     "QV Test Dither",
+     "block-size-consistency blamed blocks of 1 for what two renders in blocks of 64 already show, and "
+     "silence-after-reset failed the dither of silence that a fresh instance gives too",
+     {"block-size-consistency"},
+     {{"block-size-consistency",
+       "not deterministic: two fresh instances given the same input and automation in "
+       "blocks of 64 differ at sample 0"},
+      {"silence-after-reset", "cannot tell: a fresh instance given silence sounds"}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Shapes, QvhostCheckForeignShape, ::testing::ValuesIn(kForeignShapes),
+                         [](const ::testing::TestParamInfo<ForeignShape>& info) { return info.param.test; });
+
+TEST(QvhostCheck, ASummaryNamesTheChecksThatCannotTell)
+{
+    const ToolRun run = runQvhost({"check", stereoBundle(), "--class", "QV Test Instrument"});
+    EXPECT_NE(run.out.find("; cannot tell: silence-after-reset, automation\n"), std::string::npos) << run.out;
+    const ToolRun json = runQvhost({"check", stereoBundle(), "--class", "QV Test Instrument", "--json"});
+    EXPECT_NE(json.out.find("\"name\": \"automation\",\n      \"level\": \"required\",\n      \"result\": "
+                            "\"pass\",\n      \"message\": \"cannot tell: "),
+              std::string::npos)
+        << json.out;
 }

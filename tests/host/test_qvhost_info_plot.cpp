@@ -38,7 +38,7 @@ TEST(QvhostInfo, ListsEveryClassAndDescribesEachAudioClassWithFlagsAndSteps)
     const ToolRun run = runQvhost({"info", stereo});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     for (const char* expected : {
-             "classes: 4\n",
+             "classes: 16\n",
              "  [1] QV Test Stereo Delay Controller\n",
              "  [3] QV Test Stereo Level Controller\n",
              "plug-in: QV Test Stereo Delay\naudio inputs: 1\n  [0] \"Stereo In\", 2 channels, main, active by "

@@ -1,9 +1,10 @@
 // qvhost render beyond one mono WAV: the tail past the input's end, the
-// output's type from its name, a mono file into a stereo plug-in, and many
-// files into a folder at once.
+// output's type from its name, a mono file into a stereo plug-in, many files
+// into a folder at once, and plug-ins of shapes built elsewhere.
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <filesystem>
@@ -212,4 +213,46 @@ TEST(QvhostRenderBatch, EveryInputIntoTheFolderFailuresListedAndTheRestRendered)
     const ToolRun clash = runQvhost(renderArgs(inputs[0], folder.path("out/../in0.wav"), {"--output-dir", outDir}));
     EXPECT_EQ(clash.exitCode, 2) << clash.err;
     EXPECT_NE(clash.err.find("would both be written to " + outDir + "/in0.wav"), std::string::npos) << clash.err;
+}
+
+// The long delay sounds 2.75 s after its input (2.5 s fixed, 250 ms of its
+// Delay) and reports a tail of 0: a half-second input ends with the output
+// still silent. --tail auto stopped there, half a second later.
+TEST(QvhostRenderForeign, TailAutoWaitsForAPlugInThatIsStillSilentWhenTheInputEnds)
+{
+    ScratchFolder folder;
+    const std::string in = folder.path("in.wav"), out = folder.path("out.wav");
+    constexpr int rate = 48000;
+    ASSERT_TRUE(writeWav(in, {noiseToTheEnd(rate / 2)}, rate));
+    const ToolRun run =
+        runQvhost({"render", stereoBundle(), in, out, "--class", "QV Test Long Delay", "--tail", "auto"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::vector<float> rendered = readWav(out).channels.at(1);
+    std::size_t firstLoud = rendered.size(), lastLoud = 0;
+    for (std::size_t i = 0; i < rendered.size(); ++i)
+        if (std::fabs(rendered[i]) > 1e-6f) firstLoud = std::min(firstLoud, i), lastLoud = i;
+    EXPECT_EQ(firstLoud, 2 * rate + rate * 3 / 4) << "the delayed input is in the output";
+    EXPECT_EQ(lastLoud, firstLoud + rate / 2 - 1);
+    EXPECT_EQ(rendered.size(), lastLoud + 1 + rate / 2) << "then half a second below -120 dBFS";
+}
+
+// Its controller checks a --set against plain values of 0 to 1 and shows
+// them as 0.0 to 200.0 %: the refusal named the shown range only.
+TEST(QvhostRenderForeign, ASettingOutsideTheRangeNamesTheRangeItIsCheckedAgainst)
+{
+    ScratchFolder folder;
+    const std::string in = folder.path("in.wav");
+    ASSERT_TRUE(writeWav(in, {noiseToTheEnd(4800)}, 48000));
+    const std::vector<std::string> render = {
+        "render", stereoBundle(), in, folder.path("out.wav"), "--class", "QV Test Plain Normalized", "--set"};
+    std::vector<std::string> args = render;
+    args.push_back("Level=150");
+    const ToolRun refused = runQvhost(args);
+    EXPECT_NE(refused.exitCode, 0);
+    EXPECT_NE(refused.err.find("--set Level=150: value 150 % is outside the range of Level: its controller's plain "
+                               "values run from 0 to 1 (shown as 0.0 to 200.0 %)"),
+              std::string::npos)
+        << refused.err;
+    args.back() = "Level=0.75";
+    EXPECT_EQ(runQvhost(args).exitCode, 0);
 }

@@ -1,5 +1,6 @@
 // The test plug-in's edit controller: the flavour's parameters, their
-// texts, and the processor's state taken up as normalized values.
+// texts, the processor's state taken up as normalized values, and the MIDI
+// controllers mapped to parameters.
 #include <cstring>
 
 #include "abi/com.h"
@@ -13,6 +14,7 @@ namespace {
 
 struct Controller {
     const Steinberg_Vst_IEditControllerVtbl* editController;
+    const Steinberg_Vst_IMidiMappingVtbl* midiMapping;
     Steinberg_uint32 refCount;
     const Flavour* flavour;
     Steinberg_Vst_IComponentHandler* handler;
@@ -22,27 +24,24 @@ struct Controller {
         {&Steinberg_FUnknown_iid, 0},
         {&Steinberg_IPluginBase_iid, 0},
         {&Steinberg_Vst_IEditController_iid, 0},
+        {&Steinberg_Vst_IMidiMapping_iid, 1},
     };
 };
 
 Controller* from(void* self) { return qv::recordFromInterface<Controller, 0>(self); }
 
-// The flavour's parameters in order: the level flavour has no Delay.
+// The flavour's parameters in order.
 std::size_t listed(const Controller* c, Steinberg_int32 position)
 {
     std::size_t n = 0;
     for (std::size_t i = 0; i < kParameterCount; ++i) {
-        if (i == kDelay && !c->flavour->delays) continue;
+        if (!offered(*c->flavour, i)) continue;
         if (static_cast<Steinberg_int32>(n++) == position) return i;
     }
     return kParameterCount;
 }
 
-std::size_t indexOf(const Controller* c, Steinberg_Vst_ParamID id)
-{
-    const std::size_t i = parameterIndexOf(id);
-    return i == kDelay && !c->flavour->delays ? kParameterCount : i;
-}
+std::size_t indexOf(const Controller* c, Steinberg_Vst_ParamID id) { return offeredIndexOf(*c->flavour, id); }
 
 void copyText(char16_t* field, const char* text)
 {
@@ -75,7 +74,7 @@ Steinberg_tresult SMTG_STDCALL setComponentState(void* self, Steinberg_IBStream*
     Controller* c = from(self);
     Settings s;
     if (!readState(stream, s)) return Steinberg_kResultFalse;
-    for (std::size_t i = 0; i < kParameterCount; ++i) c->values[i] = toNormalized(i, settingPlain(s, i));
+    for (std::size_t i = 0; i < kStateParameterCount; ++i) c->values[i] = toNormalized(i, settingPlain(s, i));
     return Steinberg_kResultOk;
 }
 
@@ -85,8 +84,9 @@ Steinberg_tresult SMTG_STDCALL getState(void*, Steinberg_IBStream*) { return Ste
 
 Steinberg_int32 SMTG_STDCALL getParameterCount(void* self)
 {
-    return from(self)->flavour->delays ? static_cast<Steinberg_int32>(kParameterCount)
-                                       : static_cast<Steinberg_int32>(kParameterCount) - 1;
+    Steinberg_int32 n = 0;
+    for (std::size_t i = 0; i < kParameterCount; ++i) n += offered(*from(self)->flavour, i);
+    return n;
 }
 
 Steinberg_tresult SMTG_STDCALL getParameterInfo(void* self, Steinberg_int32 position, Steinberg_Vst_ParameterInfo* info)
@@ -134,16 +134,20 @@ Steinberg_tresult SMTG_STDCALL getParamValueByString(void* self, Steinberg_Vst_P
     return Steinberg_kResultOk;
 }
 
+// A class whose plain values are the normalized ones still shows the
+// parameters' own units in their texts.
 double SMTG_STDCALL normalizedParamToPlain(void* self, Steinberg_Vst_ParamID id, double normalized)
 {
-    const std::size_t i = indexOf(from(self), id);
-    return i == kParameterCount ? normalized : toPlain(i, normalized);
+    const Controller* c = from(self);
+    const std::size_t i = indexOf(c, id);
+    return i == kParameterCount || c->flavour->plainIsNormalized ? normalized : toPlain(i, normalized);
 }
 
 double SMTG_STDCALL plainParamToNormalized(void* self, Steinberg_Vst_ParamID id, double plain)
 {
-    const std::size_t i = indexOf(from(self), id);
-    return i == kParameterCount ? plain : toNormalized(i, plain);
+    const Controller* c = from(self);
+    const std::size_t i = indexOf(c, id);
+    return i == kParameterCount || c->flavour->plainIsNormalized ? plain : toNormalized(i, plain);
 }
 
 double SMTG_STDCALL getParamNormalized(void* self, Steinberg_Vst_ParamID id)
@@ -173,7 +177,18 @@ Steinberg_tresult SMTG_STDCALL setComponentHandler(void* self, Steinberg_Vst_ICo
 
 Steinberg_IPlugView* SMTG_STDCALL createView(void*, Steinberg_FIDString) { return nullptr; }
 
+Steinberg_tresult SMTG_STDCALL getMidiControllerAssignment(void* self, Steinberg_int32 busIndex, Steinberg_int16,
+                                                           Steinberg_Vst_CtrlNumber number, Steinberg_Vst_ParamID* id)
+{
+    const Controller* c = qv::recordFromInterface<Controller, 1>(self);
+    if (!c->flavour->midiMapped || busIndex != 0 || number != kModWheelController || id == nullptr)
+        return Steinberg_kResultFalse;
+    *id = parameterRow(kModWheel).id;
+    return Steinberg_kResultTrue;
+}
+
 using Entries = qv::ComEntries<Controller, 0>;
+using MidiEntries = qv::ComEntries<Controller, 1>;
 
 constinit const Steinberg_Vst_IEditControllerVtbl kVtbl = {
     .queryInterface = Entries::queryInterface,
@@ -196,6 +211,13 @@ constinit const Steinberg_Vst_IEditControllerVtbl kVtbl = {
     .createView = createView,
 };
 
+constinit const Steinberg_Vst_IMidiMappingVtbl kMidiVtbl = {
+    .queryInterface = MidiEntries::queryInterface,
+    .addRef = MidiEntries::addRef,
+    .release = MidiEntries::release,
+    .getMidiControllerAssignment = getMidiControllerAssignment,
+};
+
 }  // namespace
 
 void* createController(const Flavour& flavour)
@@ -203,6 +225,7 @@ void* createController(const Flavour& flavour)
     Controller* c = qv::allocateRecord<Controller>();
     if (c == nullptr) return nullptr;
     c->editController = &kVtbl;
+    c->midiMapping = &kMidiVtbl;
     c->refCount = 1;
     c->flavour = &flavour;
     setDefaults(c);

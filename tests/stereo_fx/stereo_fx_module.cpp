@@ -1,6 +1,8 @@
 // The test module's exports and its factory (the IPluginFactory2 form):
-// two audio classes, each with its controller class.
+// the audio classes, each with its controller class.
+#include <array>
 #include <cstring>
+#include <iterator>
 
 #include "tests/stereo_fx/stereo_fx_classes.h"
 
@@ -12,9 +14,17 @@ struct ClassRow {
     const Flavour* flavour;
     bool processor;
 };
-constexpr ClassRow kRows[] = {
-    {&kDelayFlavour, true}, {&kDelayFlavour, false}, {&kLevelFlavour, true}, {&kLevelFlavour, false}};
-constexpr Steinberg_int32 kRowCount = 4;
+constexpr std::size_t kFlavourCount = std::size(kFlavours);
+// Each audio class followed by its controller class.
+constexpr std::array<ClassRow, 2 * kFlavourCount> kRows = [] {
+    std::array<ClassRow, 2 * kFlavourCount> rows{};
+    for (std::size_t i = 0; i < kFlavourCount; ++i) {
+        rows[2 * i] = {kFlavours[i], true};
+        rows[2 * i + 1] = {kFlavours[i], false};
+    }
+    return rows;
+}();
+constexpr auto kRowCount = static_cast<Steinberg_int32>(kRows.size());
 
 Steinberg_tresult SMTG_STDCALL queryInterface(void* self, const Steinberg_TUID iid, void** obj)
 {
@@ -42,7 +52,7 @@ template <class Info>
 bool fillCommon(Steinberg_int32 index, Info* info)
 {
     if (index < 0 || index >= kRowCount || info == nullptr) return false;
-    const ClassRow& row = kRows[index];
+    const ClassRow& row = kRows[static_cast<std::size_t>(index)];
     std::memcpy(info->cid, (row.processor ? row.flavour->processorCid : row.flavour->controllerCid).bytes, 16);
     info->cardinality = Steinberg_PClassInfo_kManyInstances;
     std::strcpy(info->category, row.processor ? "Audio Module Class" : "Component Controller Class");
@@ -58,7 +68,7 @@ Steinberg_tresult SMTG_STDCALL getClassInfo(void*, Steinberg_int32 index, Steinb
 Steinberg_tresult SMTG_STDCALL getClassInfo2(void*, Steinberg_int32 index, Steinberg_PClassInfo2* info)
 {
     if (!fillCommon(index, info)) return Steinberg_kInvalidArgument;
-    const ClassRow& row = kRows[index];
+    const ClassRow& row = kRows[static_cast<std::size_t>(index)];
     info->classFlags = row.processor ? Steinberg_Vst_kDistributable : 0;
     std::strcpy(info->subCategories, row.processor ? row.flavour->subCategories : "");
     std::strcpy(info->vendor, "Quorvel tests");

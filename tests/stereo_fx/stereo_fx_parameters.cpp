@@ -14,6 +14,7 @@ constexpr ParameterRow kRows[kParameterCount] = {
     {101, "Bypass", "Byp", "", 1, 0.0, Steinberg_Vst_kCanAutomate | Steinberg_Vst_kIsBypass},
     {102, "Delay", "Dly", "ms", kDelaySteps, 5.0 / kDelaySteps, Steinberg_Vst_kCanAutomate},
     {103, "Shape", "Shp", "", 2, 0.0, Steinberg_Vst_kCanAutomate | Steinberg_Vst_kIsList},
+    {110, "Mod Wheel", "Mod", "", 0, 0.0, Steinberg_Vst_kCanAutomate | Steinberg_Vst_kIsHidden},
 };
 
 constexpr const char* kShapeNames[] = {"Clean", "Soft", "Hard"};
@@ -46,11 +47,24 @@ std::size_t parameterIndexOf(Steinberg_Vst_ParamID id)
     return kParameterCount;
 }
 
+bool offered(const Flavour& flavour, std::size_t index)
+{
+    if (index == kDelay) return flavour.delays;
+    if (index == kModWheel) return flavour.midiMapped;
+    return index < kParameterCount;
+}
+
+std::size_t offeredIndexOf(const Flavour& flavour, Steinberg_Vst_ParamID id)
+{
+    const std::size_t i = parameterIndexOf(id);
+    return i < kParameterCount && offered(flavour, i) ? i : kParameterCount;
+}
+
 double toPlain(std::size_t index, double normalized)
 {
     const double n = clamp01(normalized);
     const Steinberg_int32 steps = kRows[index].stepCount;
-    if (steps == 0) return n * kMaxLevel;
+    if (steps == 0) return index == kModWheel ? n : n * kMaxLevel;
     double step = static_cast<double>(static_cast<int>(n * (steps + 1)));
     if (step > steps) step = steps;
     return index == kDelay ? step * kDelayStepMs : step;
@@ -59,7 +73,7 @@ double toPlain(std::size_t index, double normalized)
 double toNormalized(std::size_t index, double plain)
 {
     const Steinberg_int32 steps = kRows[index].stepCount;
-    if (steps == 0) return clamp01(plain / kMaxLevel);
+    if (steps == 0) return clamp01(index == kModWheel ? plain : plain / kMaxLevel);
     const double step = index == kDelay ? plain / kDelayStepMs : plain;
     return clamp01(step / steps);
 }
@@ -75,6 +89,9 @@ void valueText(std::size_t index, double plain, char* text, std::size_t size)
             break;
         case kDelay:
             std::snprintf(text, size, "%d", static_cast<int>(plain));
+            break;
+        case kModWheel:
+            std::snprintf(text, size, "%.3f", plain);
             break;
         default:
             std::snprintf(text, size, "%s", kShapeNames[static_cast<int>(plain) % 3]);

@@ -1,15 +1,21 @@
 // The test plug-in's parameters: a continuous level, a bypass, a stepped
-// delay and a list of shapes, with the mapping between normalized and plain
-// values and the value texts, shared by processor and controller.
+// delay, a list of shapes and a mod wheel that no state keeps, with the
+// mapping between normalized and plain values and the value texts, shared by
+// processor and controller.
 #pragma once
 
 #include <cstddef>
 
 #include "abi/vst3_abi.h"
+#include "tests/stereo_fx/stereo_fx_classes.h"
 
 namespace stereofx {
 
-enum ParameterIndex : std::size_t { kLevel, kBypass, kDelay, kShape, kParameterCount };
+enum ParameterIndex : std::size_t { kLevel, kBypass, kDelay, kShape, kModWheel, kParameterCount };
+// The parameters the state holds: all but the mod wheel.
+inline constexpr std::size_t kStateParameterCount = kModWheel;
+// The mod wheel's MIDI controller.
+inline constexpr Steinberg_Vst_CtrlNumber kModWheelController = 1;
 
 struct ParameterRow {
     Steinberg_Vst_ParamID id;
@@ -24,6 +30,11 @@ struct ParameterRow {
 const ParameterRow& parameterRow(std::size_t index);
 // The index of a parameter id, or kParameterCount.
 std::size_t parameterIndexOf(Steinberg_Vst_ParamID id);
+// Whether a class has the parameter: the Delay only where it delays, the
+// Mod Wheel only where it is mapped.
+bool offered(const Flavour& flavour, std::size_t index);
+// The index of a parameter id the class has, or kParameterCount.
+std::size_t offeredIndexOf(const Flavour& flavour, Steinberg_Vst_ParamID id);
 
 // Stepped values snap to their step: plain = min(steps, floor(n * (steps + 1))).
 double toPlain(std::size_t index, double normalized);

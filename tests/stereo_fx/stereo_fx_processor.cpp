@@ -1,6 +1,7 @@
 // The test plug-in's processor: stereo (or mono, when the host arranges it)
-// in and out, a delay line per channel, a state that the audio thread takes
-// up at its next process call, and a lock the audio thread only tries.
+// in and out (an instrument: an event input and audio out), a delay line per
+// channel, a state that the audio thread takes up at its next process call,
+// and a lock the audio thread only tries.
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
@@ -30,11 +31,13 @@ struct Processor {
     float* lines;  // kMaxChannels delay lines of lineLength samples
     std::int32_t lineLength;
     std::int32_t writeAt;
-    Settings current;  // [audio]
-    Settings shared;   // [locked] what getState saves
-    Settings pending;  // [locked] loaded, not yet taken up
-    bool hasPending;   // [locked]
-    bool pendingSeen;  // [locked] the late build has let one call pass
+    Settings current;     // [audio]
+    float wheel;          // [audio] the mod wheel, which no state keeps
+    std::uint32_t noise;  // [audio] the dither's generator
+    Settings shared;      // [locked] what getState saves
+    Settings pending;     // [locked] loaded, not yet taken up
+    bool hasPending;      // [locked]
+    bool pendingSeen;     // [locked] the late build has let one call pass
     std::atomic<bool> lock;
 
     static constexpr qv::InterfaceRow interfaces[] = {
@@ -88,19 +91,30 @@ Steinberg_tresult SMTG_STDCALL getControllerClassId(void* self, Steinberg_TUID c
 
 Steinberg_tresult SMTG_STDCALL setIoMode(void*, Steinberg_Vst_IoMode) { return Steinberg_kNotImplemented; }
 
-Steinberg_int32 SMTG_STDCALL getBusCount(void*, Steinberg_Vst_MediaType type, Steinberg_Vst_BusDirection)
+// One audio bus each way; an instrument has an event input in place of the audio one.
+bool hasBus(const Processor* p, Steinberg_Vst_MediaType type, Steinberg_Vst_BusDirection dir, Steinberg_int32 index)
 {
-    return type == Steinberg_Vst_kAudio ? 1 : 0;
+    if (index != 0) return false;
+    const bool instrumentInput = p->flavour->instrument && dir == Steinberg_Vst_kInput;
+    return type == (instrumentInput ? Steinberg_Vst_kEvent : Steinberg_Vst_kAudio);
+}
+
+Steinberg_int32 SMTG_STDCALL getBusCount(void* self, Steinberg_Vst_MediaType type, Steinberg_Vst_BusDirection dir)
+{
+    return hasBus(from<0>(self), type, dir, 0) ? 1 : 0;
 }
 
 Steinberg_tresult SMTG_STDCALL getBusInfo(void* self, Steinberg_Vst_MediaType type, Steinberg_Vst_BusDirection dir,
                                           Steinberg_int32 index, Steinberg_Vst_BusInfo* bus)
 {
-    if (type != Steinberg_Vst_kAudio || index != 0 || bus == nullptr) return Steinberg_kInvalidArgument;
+    const Processor* p = from<0>(self);
+    if (!hasBus(p, type, dir, index) || bus == nullptr) return Steinberg_kInvalidArgument;
     bus->mediaType = type;
     bus->direction = dir;
-    bus->channelCount = from<0>(self)->channels;
-    const char* name = dir == Steinberg_Vst_kInput ? "Stereo In" : "Stereo Out";
+    bus->channelCount = type == Steinberg_Vst_kEvent ? 16 : p->channels;
+    const char* name = type == Steinberg_Vst_kEvent  ? "Notes"
+                       : dir == Steinberg_Vst_kInput ? "Stereo In"
+                                                     : "Stereo Out";
     int i = 0;
     for (; name[i]; ++i) bus->name[i] = static_cast<char16_t>(name[i]);
     bus->name[i] = 0;
@@ -114,10 +128,10 @@ Steinberg_tresult SMTG_STDCALL getRoutingInfo(void*, Steinberg_Vst_RoutingInfo*,
     return Steinberg_kNotImplemented;
 }
 
-Steinberg_tresult SMTG_STDCALL activateBus(void*, Steinberg_Vst_MediaType type, Steinberg_Vst_BusDirection,
+Steinberg_tresult SMTG_STDCALL activateBus(void* self, Steinberg_Vst_MediaType type, Steinberg_Vst_BusDirection dir,
                                            Steinberg_int32 index, Steinberg_TBool)
 {
-    return type == Steinberg_Vst_kAudio && index == 0 ? Steinberg_kResultOk : Steinberg_kInvalidArgument;
+    return hasBus(from<0>(self), type, dir, index) ? Steinberg_kResultOk : Steinberg_kInvalidArgument;
 }
 
 Steinberg_tresult SMTG_STDCALL setActive(void* self, Steinberg_TBool state)
@@ -126,7 +140,7 @@ Steinberg_tresult SMTG_STDCALL setActive(void* self, Steinberg_TBool state)
     freeLines(p);
     p->active = false;
     if (!state) return Steinberg_kResultOk;
-    p->lineLength = static_cast<std::int32_t>(kMaxDelaySeconds * p->sampleRate) + 1;
+    p->lineLength = static_cast<std::int32_t>((kMaxDelaySeconds + p->flavour->fixedDelaySeconds) * p->sampleRate) + 1;
     p->lines = static_cast<float*>(std::calloc(static_cast<std::size_t>(p->lineLength) * kMaxChannels, sizeof(float)));
     if (p->lines == nullptr) return Steinberg_kOutOfMemory;
     p->writeAt = 0;
@@ -163,7 +177,8 @@ Steinberg_tresult SMTG_STDCALL setBusArrangements(void* self, Steinberg_Vst_Spea
                                                   Steinberg_int32 numOuts)
 {
     Processor* p = from<1>(self);
-    if (numIns < 0 || numIns > 1 || numOuts < 0 || numOuts > 1) return Steinberg_kResultFalse;
+    const Steinberg_int32 maxIns = p->flavour->instrument ? 0 : 1;
+    if (numIns < 0 || numIns > maxIns || numOuts < 0 || numOuts > 1) return Steinberg_kResultFalse;
     if (numIns == 0 && numOuts == 0) return Steinberg_kResultTrue;
     const Steinberg_Vst_SpeakerArrangement a = numOuts ? outputs[0] : inputs[0];
     if (numIns && numOuts && inputs[0] != outputs[0]) return Steinberg_kResultFalse;
@@ -172,10 +187,11 @@ Steinberg_tresult SMTG_STDCALL setBusArrangements(void* self, Steinberg_Vst_Spea
     return Steinberg_kResultTrue;
 }
 
-Steinberg_tresult SMTG_STDCALL getBusArrangement(void* self, Steinberg_Vst_BusDirection, Steinberg_int32 index,
+Steinberg_tresult SMTG_STDCALL getBusArrangement(void* self, Steinberg_Vst_BusDirection dir, Steinberg_int32 index,
                                                  Steinberg_Vst_SpeakerArrangement* arrangement)
 {
-    if (index != 0 || arrangement == nullptr) return Steinberg_kInvalidArgument;
+    if (!hasBus(from<1>(self), Steinberg_Vst_kAudio, dir, index) || arrangement == nullptr)
+        return Steinberg_kInvalidArgument;
     *arrangement = from<1>(self)->channels == 2 ? Steinberg_Vst_kStereo : Steinberg_Vst_kSpeakerM;
     return Steinberg_kResultOk;
 }
@@ -205,15 +221,25 @@ void takeChanges(Processor* p, Steinberg_Vst_IParameterChanges* changes)
     for (Steinberg_int32 i = 0; i < count; ++i) {
         Steinberg_Vst_IParamValueQueue* q = changes->lpVtbl->getParameterData(changes, i);
         if (q == nullptr) continue;
-        const std::size_t index = parameterIndexOf(q->lpVtbl->getParameterId(q));
+        const std::size_t index = offeredIndexOf(*p->flavour, q->lpVtbl->getParameterId(q));
         const Steinberg_int32 points = q->lpVtbl->getPointCount(q);
         Steinberg_int32 offset = 0;
         double value = 0;
-        if (index == kParameterCount || (index == kDelay && !p->flavour->delays) || points <= 0 ||
+        if (index == kParameterCount || points <= 0 ||
             q->lpVtbl->getPoint(q, points - 1, &offset, &value) != Steinberg_kResultOk)
             continue;
-        setSettingPlain(p->current, index, toPlain(index, value));
+        if (index == kModWheel)
+            p->wheel = static_cast<float>(toPlain(index, value));
+        else
+            setSettingPlain(p->current, index, toPlain(index, value));
     }
+}
+
+// Uniform in +-1e-4, a new value on every call.
+float ditherStep(std::uint32_t& state)
+{
+    state = state * 1664525u + 1013904223u;
+    return (static_cast<float>(state >> 8) * (1.0f / 16777216.0f) - 0.5f) * 2e-4f;
 }
 
 float shaped(std::int32_t shape, float x)
@@ -244,8 +270,9 @@ Steinberg_tresult SMTG_STDCALL process(void* self, Steinberg_Vst_ProcessData* da
     Steinberg_Vst_AudioBusBuffers& out = data->outputs[0];
     const Steinberg_Vst_AudioBusBuffers* in = data->numInputs > 0 ? data->inputs : nullptr;
     const Settings& s = p->current;
-    const float gain = s.level / 100.0f;
-    const std::int32_t delay = static_cast<std::int32_t>(s.delayStep * kDelayStepMs / 1000.0 * p->sampleRate);
+    const float gain = s.level / 100.0f * (1.0f - 0.5f * p->wheel);
+    const double delaySeconds = s.delayStep * kDelayStepMs / 1000.0 + p->flavour->fixedDelaySeconds;
+    const std::int32_t delay = static_cast<std::int32_t>(delaySeconds * p->sampleRate);
     const std::int32_t length = p->lineLength;
     std::int32_t writeAt = p->writeAt;
     for (Steinberg_int32 c = 0; c < out.numChannels; ++c) {
@@ -261,7 +288,10 @@ Steinberg_tresult SMTG_STDCALL process(void* self, Steinberg_Vst_ProcessData* da
                 if (p->flavour->delays) wet = line[(at - delay + length) % length];
                 at = (at + 1) % length;
             }
-            y[i] = s.bypass ? dry : shaped(s.shape, wet) * gain;
+            if (s.bypass || (c == 0 && p->flavour->dryLeft))
+                y[i] = dry;
+            else
+                y[i] = shaped(s.shape, wet) * gain + (p->flavour->dither ? ditherStep(p->noise) : 0.0f);
         }
         writeAt = at;
     }
@@ -272,7 +302,9 @@ Steinberg_tresult SMTG_STDCALL process(void* self, Steinberg_Vst_ProcessData* da
 Steinberg_uint32 SMTG_STDCALL getTailSamples(void* self)
 {
     Processor* p = from<1>(self);
-    return p->flavour->delays ? static_cast<Steinberg_uint32>(kMaxDelaySeconds * p->sampleRate) : 0;
+    // The fixed delay is left out, as plug-ins that forget their tail do.
+    const bool reported = p->flavour->delays && p->flavour->fixedDelaySeconds == 0;
+    return reported ? static_cast<Steinberg_uint32>(kMaxDelaySeconds * p->sampleRate) : 0;
 }
 
 using ComponentEntries = qv::ComEntries<Processor, 0>;
@@ -321,6 +353,9 @@ void* createProcessor(const Flavour& flavour)
     p->flavour = &flavour;
     p->sampleRate = 44100.0;
     p->channels = 2;
+    // Every instance dithers with noise of its own.
+    static std::atomic<std::uint32_t> instances{0};
+    p->noise = 2654435761u * (instances.fetch_add(1) + 1);
     return p;
 }
 
