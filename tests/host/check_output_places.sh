@@ -42,11 +42,11 @@ all_or_nothing() { # LABEL OLDER_AUDIO(yes|no) RUNNER...
   echo older state >"$dir/state.bin"
   [ "$label" = sticky ] && chown 65534:65534 "$dir/state.bin" && chmod 666 "$dir/state.bin"
   local before
-  before=$(cd "$dir" && ls -A && cat -- *)
+  before=$(cd "$dir" && ls -A && sha256sum -- *)
   "$@" "$qvhost" render "$bundle" in.wav "$dir/out.wav" --state-out "$dir/state.bin" >"$dir.out" 2>"$dir.err"
   local code=$?
   local after
-  after=$(cd "$dir" && ls -A && cat -- *)
+  after=$(cd "$dir" && ls -A && sha256sum -- *)
   if [ $code -eq 1 ] && [ "$before" = "$after" ] &&
     grep -q "cannot create --state-out $dir/state.bin: Operation not permitted; every older output is kept" "$dir.err"; then
     ok "state-out refused ($label, older audio: $older): exit 1, the folder as it was"
