@@ -21,6 +21,14 @@ cd "$scratch" || exit 1
 status=0
 fail() { echo "FAIL $*"; status=1; }
 ok() { echo "ok $*"; }
+# The same bytes, but for the time stamp of a float WAV's PEAK chunk.
+same_file() { # A B
+  [ "$(wc -c <"$1")" = "$(wc -c <"$2")" ] || return 1
+  local peak
+  peak=$(grep -obUa PEAK "$1" | head -n 1 | cut -d: -f1)
+  peak=${peak:--100}
+  cmp -l "$1" "$2" | awk -v lo=$((peak + 13)) -v hi=$((peak + 16)) '$1 < lo || $1 > hi { bad = 1 } END { exit bad }'
+}
 # Another user, for what root may always do: 65533 owns nothing here.
 as_other() { setpriv --reuid=65533 --regid=65533 --clear-groups "$@"; }
 can_be_other=0
@@ -73,34 +81,48 @@ for name in /dev/stdout /dev/fd/1 /proc/self/fd/1; do
   "$qvhost" render "$bundle" in.wav "$name" >>render.log 2>render.err
   code=$?
   if [ $code -eq 0 ] && [ "$(head -n 1 render.log)" = "older log line" ] &&
-    cmp -s <(tail -c +16 render.log) ref.wav && grep -q "^rendered .* to $name" render.err; then
+    tail -c +16 render.log >render.bytes && same_file render.bytes ref.wav && grep -q "^rendered .* to $name" render.err; then
     ok "render to $name >> log: appended the WAV, summary on stderr"
   else
     fail "render to $name >> log: exit $code, log $(wc -c <render.log) bytes, stderr: $(cat render.err)"
   fi
   "$qvhost" render "$bundle" in.wav "$name" 2>render.err | cat >piped.wav
-  if cmp -s piped.wav ref.wav; then ok "render to $name | cat: the whole WAV"; else fail "render to $name | cat"; fi
+  if same_file piped.wav ref.wav; then ok "render to $name | cat: the whole WAV"; else fail "render to $name | cat"; fi
 done
 "$qvhost" render "$bundle" in.wav /dev/stdout --json >json.wav 2>json.err
-if cmp -s json.wav ref.wav && grep -q '"result": "pass"' json.err; then
+if same_file json.wav ref.wav && grep -q '"result": "pass"' json.err; then
   ok "render --json to /dev/stdout: the summary on stderr"
 else
   fail "render --json to /dev/stdout: $(head -c 200 json.wav | tr -dc '[:print:]')"
 fi
 "$qvhost" render "$bundle" in.wav same.wav >same.wav 2>same.err
-if cmp -s same.wav ref.wav && grep -q "^rendered" same.err; then
+if same_file same.wav ref.wav && grep -q "^rendered" same.err; then
   ok "render to out.wav > out.wav: the summary on stderr"
 else
   fail "render to out.wav > out.wav"
 fi
-echo "older log line" >preset.log
-if "$qvhost" preset save "$bundle" /dev/stdout --name same >>preset.log 2>preset.err &&
-  [ "$(head -n 1 preset.log)" = "older log line" ] && cmp -s <(tail -c +16 preset.log) ref.vstpreset &&
-  grep -q "^saved preset" preset.err; then
-  ok "preset save to /dev/stdout >> log: appended, summary on stderr"
-else
-  fail "preset save to /dev/stdout >> log: $(cat preset.err)"
-fi
+# The other commands that write a file, each against the same file written by name.
+"$qvhost" plot "$bundle" -o ref.svg >/dev/null || fail "reference plot"
+for row in "preset save|$bundle|--name same|ref.vstpreset|saved preset" "generate|||in.wav|test signal written" \
+  "plot|$bundle|-o|ref.svg|pitch swings"; do
+  IFS='|' read -r command first option reference summary <<<"$row"
+  args=()
+  read -r -a words <<<"$command"
+  args+=("${words[@]}")
+  [ -n "$first" ] && args+=("$first")
+  case "$option" in
+    -o) args+=(-o /dev/stdout) ;;
+    "") args+=(/dev/stdout) ;;
+    *) read -r -a words <<<"$option" && args+=(/dev/stdout "${words[@]}") ;;
+  esac
+  echo "older log line" >other.log
+  if "$qvhost" "${args[@]}" >>other.log 2>other.err && [ "$(head -n 1 other.log)" = "older log line" ] &&
+    tail -c +16 other.log >other.bytes && same_file other.bytes "$reference" && grep -q "^$summary" other.err; then
+    ok "$command to /dev/stdout >> log: appended, summary on stderr"
+  else
+    fail "$command to /dev/stdout >> log: $(cat other.err)"
+  fi
+done
 
 # --- 3. symlinks that cannot be followed -------------------------------------
 mkdir -m 700 locked
