@@ -44,8 +44,10 @@ int runRender(const RenderOptions& o, std::ostream& out, std::ostream& err)
     std::shared_ptr<LoadedModule> module;
     PluginClass chosen;
     if (int code = openModuleAndClass(o.bundle, o.className, "render", err, module, chosen); code != 0) return code;
-    // Never into the stream the audio goes to.
-    std::ostream& told = reachesDescriptor(o.output, 1) ? err : out;
+    // Never into the stream the audio or the state goes to.
+    const bool outputOnStdout =
+        reachesDescriptor(o.output, 1) || (!o.stateOut.empty() && reachesDescriptor(o.stateOut, 1));
+    std::ostream& told = outputOnStdout ? err : out;
     RenderSummary summary;
     if (std::string why = renderFile(o, module, chosen, summary, err); !why.empty())
         return reportError(err, "render", why);

@@ -82,9 +82,9 @@ std::string danglingTarget(std::string path)
     return path;
 }
 
-std::string realFolder(const char* folder)
+std::string realPath(const char* path)
 {
-    char* real = ::realpath(folder, nullptr);
+    char* real = ::realpath(path, nullptr);
     if (real == nullptr) return {};
     std::string named = real;
     std::free(real);
@@ -94,11 +94,11 @@ std::string realFolder(const char* folder)
 // The folders whose numbered entries are this process's own descriptors.
 bool isDescriptorFolder(const std::string& folder)
 {
-    const std::string real = realFolder(folder.c_str());
+    const std::string real = realPath(folder.c_str());
     if (real.empty()) return false;
     if (real == "/dev/fd") return true;
     for (const char* own : {"/proc/self/fd", "/proc/thread-self/fd"})
-        if (real == realFolder(own)) return true;
+        if (real == realPath(own)) return true;
     return false;
 }
 
@@ -228,14 +228,15 @@ OutputFile::Leads OutputFile::resolve([[maybe_unused]] int& descriptor, [[maybe_
     if (descriptor >= 0) return Leads::descriptor;
     struct stat st {};
     if (::stat(path_.c_str(), &st) != 0) {
-        if (errno == ENOENT) {
+        const int cause = errno;
+        if (cause == ENOENT) {
             target_ = danglingTarget(path_);
             return Leads::file;
         }
         // A loop, or a folder on the way that may not be searched: the link
         // cannot be followed, and replacing it would destroy it.
         if (isSymlink(path_)) {
-            error_ = named() + " is a symlink that cannot be followed: " + why();
+            error_ = named() + " is a symlink that cannot be followed: " + std::strerror(cause);
             return Leads::refused;
         }
         return Leads::file;  // the folder's own fault shows when the file is made
@@ -254,7 +255,7 @@ OutputFile::Leads OutputFile::resolve([[maybe_unused]] int& descriptor, [[maybe_
         return Leads::refused;
     }
     // Replace the file the name leads to, as it was.
-    if (const std::string real = realFolder(path_.c_str()); !real.empty()) target_ = real;
+    if (const std::string real = realPath(path_.c_str()); !real.empty()) target_ = real;
     replacing_ = true;
     mode_ = st.st_mode & 0777;
     owner_ = st.st_uid;
