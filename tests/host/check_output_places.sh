@@ -32,7 +32,7 @@ same_file() { # A B
 # Another user, for what root may always do: 65533 owns nothing here.
 as_other() { setpriv --reuid=65533 --regid=65533 --clear-groups "$@"; }
 can_be_other=0
-[ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null && can_be_other=1
+[ "$(id -u)" -eq 0 ] && as_other true 2>/dev/null && can_be_other=1
 
 "$qvhost" generate in.wav >/dev/null || { echo "FAIL qvhost generate"; exit 1; }
 chmod 644 in.wav
