@@ -580,7 +580,7 @@ bool commitTogether(const std::vector<OutputFile*>& outputs, std::string& error)
     return false;
 }
 
-bool reachesDescriptor(const std::string& path, [[maybe_unused]] int fd)
+bool reachesDescriptor([[maybe_unused]] const std::string& path, [[maybe_unused]] int fd)
 {
 #if !defined(_WIN32)
     if (namedDescriptor(path) == fd) return true;
