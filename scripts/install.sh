@@ -259,6 +259,9 @@ for to in "${plan_to[@]}"; do
   fi
   if [ -d "$to" ]; then fail "$to is a folder"; fi
 done
+for to in "$manifest_dir" "$manifest"; do
+  if [ -L "$to" ]; then fail "$to is a symlink (to $(readlink -- "$to")); install.sh never writes through one"; fi
+done
 
 # Each folder on the way that does not exist yet is made, and recorded.
 make_dir() {

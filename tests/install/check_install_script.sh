@@ -89,6 +89,19 @@ else
   fail "install with ~/.local/bin/qvhost linked to another tool: exit $code, $(cat "$scratch/err")"
 fi
 rm "$home/.local/bin/qvhost"
+mkdir -p "$home/.local/share" "$scratch/elsewhere"
+ln -s "$scratch/elsewhere" "$home/.local/share/qv_vibrato_fx"
+before=$(snapshot "$home")
+run_install "$home" --user >/dev/null 2>"$scratch/err"
+code=$?
+if [ $code -eq 1 ] && [ "$(snapshot "$home")" = "$before" ] && [ -z "$(ls -A "$scratch/elsewhere")" ] &&
+  grep -qF "$home/.local/share/qv_vibrato_fx is a symlink" "$scratch/err"; then
+  ok "install with the manifest's folder linked elsewhere: refused, nothing changed"
+else
+  fail "install with the manifest's folder linked elsewhere: exit $code, $(cat "$scratch/err")"
+fi
+rm "$home/.local/share/qv_vibrato_fx"
+rmdir "$home/.local/share"
 # Installed, then the bundle folder swapped for a link: uninstall removes
 # nothing through it.
 run_install "$home" --user >/dev/null || fail "install.sh --user"
