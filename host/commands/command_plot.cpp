@@ -69,13 +69,14 @@ int runPlot(const PlotOptions& o, std::ostream& out, std::ostream& err)
     }
     plot.panels = {pitch, delay};
 
+    std::ostream& told = reachesDescriptor(o.output, 1) ? err : out;  // never into the plot's stream
     OutputFile file;
     const std::string svg = svgDocument(plot);
     if (!file.create(o.output) || !file.write(svg.data(), svg.size()) || !file.commit())
         return reportError(err, cmd, file.error());
     char line[200];
     std::snprintf(line, sizeof line, "pitch swings from %+.1f to %+.1f cents; plot written to ", lo, hi);
-    out << line << o.output << "\n";
+    told << line << o.output << "\n";
     return 0;
 }
 

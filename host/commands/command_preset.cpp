@@ -177,10 +177,11 @@ int runPresetSave(const PresetSaveOptions& o, std::ostream& out, std::ostream& e
     std::shared_ptr<LoadedModule> module;
     PluginClass chosen;
     if (int code = openModuleAndClass(o.bundle, o.className, cmd, err, module, chosen); code != 0) return code;
+    std::ostream& told = reachesDescriptor(o.output, 1) ? err : out;  // never into the preset's stream
     std::size_t written = 0;
     if (std::string why = savePreset(o, module, chosen, written); !why.empty()) return reportError(err, cmd, why);
-    out << "saved preset " << printable(quotedValue(presetName(o))) << " (" << written << " bytes) to "
-        << printable(o.output) << "\n";
+    told << "saved preset " << printable(quotedValue(presetName(o))) << " (" << written << " bytes) to "
+         << printable(o.output) << "\n";
     return 0;
 }
 

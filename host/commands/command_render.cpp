@@ -8,6 +8,7 @@
 #include "host/text/json_writer.h"
 #include "host/commands/render_batch.h"
 #include "host/commands/render_file.h"
+#include "host/formats/output_file.h"
 
 namespace qvhost {
 
@@ -43,19 +44,23 @@ int runRender(const RenderOptions& o, std::ostream& out, std::ostream& err)
     std::shared_ptr<LoadedModule> module;
     PluginClass chosen;
     if (int code = openModuleAndClass(o.bundle, o.className, "render", err, module, chosen); code != 0) return code;
+    // Never into the stream the audio or the state goes to.
+    const bool outputOnStdout =
+        reachesDescriptor(o.output, 1) || (!o.stateOut.empty() && reachesDescriptor(o.stateOut, 1));
+    std::ostream& told = outputOnStdout ? err : out;
     RenderSummary summary;
     if (std::string why = renderFile(o, module, chosen, summary, err); !why.empty())
         return reportError(err, "render", why);
     if (o.json) {
-        writeJsonSummary(o, summary, out);
+        writeJsonSummary(o, summary, told);
     } else if (!o.quiet) {
         char line[200];
         std::snprintf(line, sizeof line, "rendered %.2f s (%lld samples at %d Hz",
                       static_cast<double>(summary.frames) / summary.sampleRate, static_cast<long long>(summary.frames),
                       summary.sampleRate);
-        out << line;
-        if (summary.tailFrames > 0) out << ", " << summary.tailFrames << " of them past the input's end";
-        out << ") to " << o.output << " (" << summary.format << ")\n";
+        told << line;
+        if (summary.tailFrames > 0) told << ", " << summary.tailFrames << " of them past the input's end";
+        told << ") to " << o.output << " (" << summary.format << ")\n";
     }
     return 0;
 }

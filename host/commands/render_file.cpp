@@ -389,8 +389,8 @@ std::string renderAll(const RenderOptions& o, RenderJob& job, std::atomic<std::i
     return {};
 }
 
-// The state file, then both files finished, and only then moved into place:
-// a failure up to the renames leaves every older output as it was.
+// The state file, then both files finished, and only then put in place
+// together: a failure leaves every older output as it was.
 std::string commitOutputs(const RenderOptions& o, RenderJob& job)
 {
     if (!o.stateOut.empty()) {
@@ -400,8 +400,10 @@ std::string commitOutputs(const RenderOptions& o, RenderJob& job)
     }
     if (!job.audioOut.finish()) return job.audioOut.error();
     if (interrupted()) return stopMessage();
-    if (!job.audioOut.commit()) return job.audioOut.error();
-    if (!o.stateOut.empty() && !job.stateOut.commit()) return job.stateOut.error();
+    std::vector<OutputFile*> outputs = {&job.audioOut};
+    if (!o.stateOut.empty()) outputs.push_back(&job.stateOut);
+    std::string error;
+    if (!commitTogether(outputs, error)) return error;
     return {};
 }
 

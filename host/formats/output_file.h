@@ -1,9 +1,14 @@
 // An output written to a temporary file beside its final name, put on disk
 // and renamed into place only when complete; dropped (unlinked) otherwise,
 // so a failed or interrupted command never leaves a partial file, and a
-// crash after the rename never leaves an empty or partial one. A symlink is followed
-// and its target replaced, keeping that file's mode (and owner where the
-// system lets us); a character device or a FIFO is written directly.
+// crash after the rename never leaves an empty or partial one. A symlink is
+// followed and its target replaced, keeping that file's mode (and owner
+// where the system lets us); a symlink that cannot be followed (a loop, a
+// folder that may not be searched) is refused. A character device or a FIFO
+// is written directly. A name of one of this process's descriptors
+// (/dev/stdout, /dev/fd/N, /proc/self/fd/N) writes to that descriptor, never
+// to the file behind it: the whole output, once complete, at the
+// descriptor's own position (so `>>` appends).
 #pragma once
 
 #include <condition_variable>
@@ -42,17 +47,35 @@ public:
     // shown; false with error().
     // A command writing several outputs finishes them all before committing any.
     bool finish();
-    // Finishes the file if need be and renames it to its final name; false with error().
+    // Finishes the file if need be and puts it in place; false with error().
     bool commit();
     // Closes and removes the temporary file, if any.
     void discard();
     const std::string& error() const { return error_; }
 
 private:
+    friend bool commitTogether(const std::vector<OutputFile*>& outputs, std::string& error);
+    // How a finished file took its final name, so that it can be taken back.
+    enum class Placed { no, exchanged, created, movedAside };
+
+    // The steps of create(): what the name leads to, then the file to write.
+    enum class Leads { file, device, descriptor, refused };
+    Leads resolve(int& descriptor, bool& fifo);
     bool openDirect(bool fifo);
+    bool openDescriptor(int descriptor);
+    bool openTemporary();
+    void keepModeAndOwner();
+
+    // The steps of commitTogether().
+    bool putInPlace();
+    bool moveAsideAndPlace();
+    bool sendToDescriptor();
+    void takeBack();
+    void settle();
     std::string named() const { return role_ + " " + path_; }
 
     int fd_ = -1;
+    int descriptor_ = -1;          // the descriptor the finished output is copied to, or -1
     long long writebackFrom_ = 0;  // first byte not yet handed to writeback
     bool direct_ = false;
     bool finished_ = false;
@@ -60,9 +83,29 @@ private:
     std::string role_;
     std::string target_;  // what the temporary file becomes: `path` with symlinks followed
     std::string temp_;
+    std::string aside_;  // the older file, moved aside where it cannot be exchanged
+    Placed placed_ = Placed::no;
     int tempSlot_ = -1;  // where a signal finds temp_ to remove it
+#if !defined(_WIN32)
+    // The file being replaced, whose mode and owner the new one keeps.
+    bool replacing_ = false;
+    unsigned mode_ = 0;
+    unsigned owner_ = 0;
+    unsigned group_ = 0;
+#endif
     std::string error_;
 };
+
+// Finishes every output, then puts them in place all together or not at
+// all: each file is exchanged with the one it replaces (or the older one is
+// moved aside where the system cannot exchange), and when a later one cannot
+// be put in place or copied to its descriptor, the earlier ones are put back.
+// False with `error`; then every older output is as it was.
+bool commitTogether(const std::vector<OutputFile*>& outputs, std::string& error);
+
+// True when writing to `path` reaches what descriptor `fd` writes to: a name
+// of that descriptor, or the same file.
+bool reachesDescriptor(const std::string& path, int fd);
 
 // Chunks of samples written on a thread of their own while the caller fills
 // the next: two buffers take turns, one being written while the other is
