@@ -52,11 +52,16 @@ std::size_t parameterIndexOfId(Steinberg_Vst_ParamID id)
     return kParameterNotFound;
 }
 
-const parameterData* parameterDataOfId(Steinberg_Vst_ParamID id)
+std::size_t parameterDataIndexOfId(Steinberg_Vst_ParamID id)
 {
     const std::size_t info = parameterIndexOfId(id);
-    if (info == kParameterNotFound) return nullptr;
-    return &parameterInData[parameterInfoToDataIndex[info]];
+    return info == kParameterNotFound ? kParameterNotFound : parameterInfoToDataIndex[info];
+}
+
+const parameterData* parameterDataOfId(Steinberg_Vst_ParamID id)
+{
+    const std::size_t data = parameterDataIndexOfId(id);
+    return data == kParameterNotFound ? nullptr : &parameterInData[data];
 }
 
 double parameterToPlain(const parameterData& p, double normalized)
