@@ -8,8 +8,8 @@
 #include "abi/vst3_abi.h"
 
 // Mapping and rounding flags of a parameterData record.
-// Intended: two bits, 3, not one; tables that set either bit mean the same
-// two-state rule, so both are tested.
+// Intended: 3 is a mask of two bits, not a value: a record with bit 0 or bit 1
+// set is two-state, the two bits defined alike; the rounding tests cover both.
 inline constexpr std::uint32_t kParameterTwoState = 3;     // either bit: 0.0 or 1.0
 inline constexpr std::uint32_t kParameterInteger = 4;      // round to whole numbers
 inline constexpr std::uint32_t kParameterExponential = 8;  // exp/log mapping with mapFactor

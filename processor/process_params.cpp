@@ -87,6 +87,18 @@ void applyQueue(pluginInstance* p, Steinberg_Vst_IParamValueQueue* queue, ParamP
     }
 }
 
+// Every queue of a host list with `count` of them. Out of line, so that an
+// idle pass, with nothing from the host, costs its two exchanges and the
+// host's count, with no frame for the loop.
+[[gnu::noinline]] void applyChanges(pluginInstance* p, Steinberg_Vst_IParameterChanges* changes, Steinberg_int32 count,
+                                    ParamPass first, bool locked)
+{
+    for (Steinberg_int32 i = 0; i < count; ++i) {
+        Steinberg_Vst_IParamValueQueue* queue = changes->lpVtbl->getParameterData(changes, i);
+        if (queue != nullptr) applyQueue(p, queue, first, locked);
+    }
+}
+
 }  // namespace
 
 void processParams(pluginInstance* p, const Steinberg_Vst_ProcessData* data, ParamPass first)
@@ -95,10 +107,9 @@ void processParams(pluginInstance* p, const Steinberg_Vst_ProcessData* data, Par
     // synced set means stateLoaded is clear: setting them again would change nothing.
     if (locked && p->synced == 0) reconcile(p);
     Steinberg_Vst_IParameterChanges* changes = data->inputParameterChanges;
-    const Steinberg_int32 count = changes != nullptr ? changes->lpVtbl->getParameterCount(changes) : 0;
-    for (Steinberg_int32 i = 0; i < count; ++i) {
-        Steinberg_Vst_IParamValueQueue* queue = changes->lpVtbl->getParameterData(changes, i);
-        if (queue != nullptr) applyQueue(p, queue, first, locked);
+    if (changes != nullptr) {
+        const Steinberg_int32 count = changes->lpVtbl->getParameterCount(changes);
+        if (count > 0) applyChanges(p, changes, count, first, locked);
     }
     if (locked) stateLockRelease(p->lock);
 }
