@@ -14,6 +14,8 @@ namespace {
 
 bool same_bits(float a, float b) { return std::isnan(a) ? std::isnan(b) : bits_of(a) == bits_of(b); }
 
+// Inside a comparing function of records a and b: returns its failure, naming
+// the member, at the first member that differs.
 #define RETURN_UNLESS_SAME_FLOAT(member)                                                          \
     if (!same_bits(a.member, b.member))                                                           \
     return testing::AssertionFailure() << #member << ": " << hexBits(bits_of(a.member)) << " vs " \
