@@ -5,13 +5,6 @@
 
 namespace {
 
-// Data index of a parameter id, or kParameterNotFound.
-std::size_t dataIndexOfId(Steinberg_Vst_ParamID id)
-{
-    const std::size_t info = parameterIndexOfId(id);
-    return info == kParameterNotFound ? kParameterNotFound : parameterInfoToDataIndex[info];
-}
-
 // What the value operations answer for an id that is neither parameter's:
 // they have no way to report the error.
 constexpr double kUnknownIdValue = 0.0;
@@ -49,7 +42,7 @@ Steinberg_Vst_ParamValue SMTG_STDCALL controllerPlainParamToNormalized(void*, St
 
 Steinberg_Vst_ParamValue SMTG_STDCALL controllerGetParamNormalized(void* self, Steinberg_Vst_ParamID id)
 {
-    const std::size_t data = dataIndexOfId(id);
+    const std::size_t data = parameterDataIndexOfId(id);
     if (data == kParameterNotFound) return kUnknownIdValue;
     return parameterToNormalized(parameterInData[data], controllerOf(self)->plainValues[data]);
 }
@@ -57,7 +50,7 @@ Steinberg_Vst_ParamValue SMTG_STDCALL controllerGetParamNormalized(void* self, S
 Steinberg_tresult SMTG_STDCALL controllerSetParamNormalized(void* self, Steinberg_Vst_ParamID id,
                                                             Steinberg_Vst_ParamValue value)
 {
-    const std::size_t data = dataIndexOfId(id);
+    const std::size_t data = parameterDataIndexOfId(id);
     if (data == kParameterNotFound) return Steinberg_kResultFalse;
     const parameterData& p = parameterInData[data];
     controllerOf(self)->plainValues[data] = parameterAdjustPlain(p, parameterToPlain(p, value));

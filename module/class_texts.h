@@ -31,6 +31,8 @@ inline constexpr char dataVendorEmail[] = "plugins@kelvidor.example";
 inline constexpr char dataProductName[] = "Quorvel vibrato example";
 inline constexpr char dataControllerName[] = "Quorvel vibrato example Controller";
 inline constexpr char dataProductVersion[] = QV_VERSION_TEXT;
+// Intended: the doubled "VST" and the suffix are what PClassInfo2 reports on every
+// platform; hosts that cached it see the same class. PClassInfoW says "VST 3.7.12".
 inline constexpr char dataSdkVersionText[] = "VST VST 3.7.12 | Zintra";
 inline constexpr char dataProcessorCategory[] = "Audio Module Class";
 inline constexpr char dataControllerCategory[] = "Component Controller Class";

@@ -15,6 +15,8 @@ namespace {
 // name comes back cut short and the directories follow the shortened text.
 constexpr DWORD kModuleNameBytes = 260;
 
+// Intended: malloc and sprintf as the entry has always built it; the buffer is
+// sized for exactly the two parts and the zero (10 + 1 bytes behind the text).
 char* windowsResources(const char* parent)
 {
     char* text = static_cast<char*>(std::malloc(std::strlen(parent) + 11));

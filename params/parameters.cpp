@@ -35,15 +35,53 @@ constexpr double kLn10 = std::bit_cast<double>(0x40026BB1BBB55516ull);
 
 }  // namespace
 
-constinit const Steinberg_Vst_ParameterInfo parameterInfo[kParameterCount] = {
+constexpr Steinberg_Vst_ParameterInfo parameterInfo[kParameterCount] = {
     describe(kRateParamId, u"Rate", u"Hz", kRateDefaultNormalized),
     describe(kAmountParamId, u"Amount", u"semi", 0.0),
 };
 
-constinit const parameterData parameterInData[kParameterCount] = {
+constexpr parameterData parameterInData[kParameterCount] = {
     {.index = 0, .min = 1.0, .max = 10.0, .def = 3.0, .flags = kParameterExponential, .mapFactor = kLn10},
     {.index = 1, .min = 0.0, .max = 2.0, .def = 0.0, .flags = 0, .mapFactor = 0.0},
 };
+
+namespace {
+
+// The tables' invariants, checked where the tables are written. Raising
+// kParameterCount without a row in each table leaves that row zero-filled,
+// which fails here instead of running.
+consteval bool everyRecordHasItsRange()
+{
+    for (const parameterData& r : parameterInData) {
+        if (!(r.min < r.max) || r.def < r.min || r.def > r.max) return false;
+        if ((r.flags & kParameterExponential) != 0 && !(r.min > 0.0 && r.mapFactor > 0.0)) return false;
+    }
+    return true;
+}
+static_assert(everyRecordHasItsRange(), "a parameterInData row is missing or out of order");
+
+consteval bool infoAndDataIndicesMeet()
+{
+    for (std::size_t d = 0; d < kParameterCount; ++d) {
+        const std::size_t info = parameterInData[d].index;
+        if (info >= kParameterCount || parameterInfoToDataIndex[info] != d) return false;
+    }
+    return true;
+}
+static_assert(infoAndDataIndicesMeet(), "parameterInfoToDataIndex must lead each record's index back to it");
+
+consteval bool everyInfoTitledWithItsOwnId()
+{
+    for (std::size_t i = 0; i < kParameterCount; ++i) {
+        if (parameterInfo[i].title[0] == 0) return false;
+        for (std::size_t j = 0; j < i; ++j)
+            if (parameterInfo[j].id == parameterInfo[i].id) return false;
+    }
+    return true;
+}
+static_assert(everyInfoTitledWithItsOwnId(), "a parameterInfo row is missing or repeats an id");
+
+}  // namespace
 
 std::size_t parameterIndexOfId(Steinberg_Vst_ParamID id)
 {
@@ -52,11 +90,16 @@ std::size_t parameterIndexOfId(Steinberg_Vst_ParamID id)
     return kParameterNotFound;
 }
 
-const parameterData* parameterDataOfId(Steinberg_Vst_ParamID id)
+std::size_t parameterDataIndexOfId(Steinberg_Vst_ParamID id)
 {
     const std::size_t info = parameterIndexOfId(id);
-    if (info == kParameterNotFound) return nullptr;
-    return &parameterInData[parameterInfoToDataIndex[info]];
+    return info == kParameterNotFound ? kParameterNotFound : parameterInfoToDataIndex[info];
+}
+
+const parameterData* parameterDataOfId(Steinberg_Vst_ParamID id)
+{
+    const std::size_t data = parameterDataIndexOfId(id);
+    return data == kParameterNotFound ? nullptr : &parameterInData[data];
 }
 
 double parameterToPlain(const parameterData& p, double normalized)

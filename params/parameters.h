@@ -8,6 +8,8 @@
 #include "abi/vst3_abi.h"
 
 // Mapping and rounding flags of a parameterData record.
+// Intended: 3 is a mask of two bits, not a value: a record with bit 0 or bit 1
+// set is two-state, the two bits defined alike; the rounding tests cover both.
 inline constexpr std::uint32_t kParameterTwoState = 3;     // either bit: 0.0 or 1.0
 inline constexpr std::uint32_t kParameterInteger = 4;      // round to whole numbers
 inline constexpr std::uint32_t kParameterExponential = 8;  // exp/log mapping with mapFactor
@@ -34,8 +36,13 @@ inline constexpr std::size_t parameterInfoToDataIndex[kParameterCount] = {0, 1};
 // Info index of the parameter with this id, or kParameterNotFound.
 std::size_t parameterIndexOfId(Steinberg_Vst_ParamID id);
 
-// The mapping record of a parameter id (id -> info index -> data index), or
-// null for an id that is neither parameter's.
+// Data index of a parameter id (id -> info index -> data index), or
+// kParameterNotFound for an id that is no parameter's: the one lookup every
+// caller goes through.
+std::size_t parameterDataIndexOfId(Steinberg_Vst_ParamID id);
+
+// The mapping record of a parameter id, or null for an id that is no
+// parameter's.
 const parameterData* parameterDataOfId(Steinberg_Vst_ParamID id);
 
 double parameterToPlain(const parameterData& p, double normalized);

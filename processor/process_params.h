@@ -1,8 +1,7 @@
 // The parameter pass: host automation into processValues and, when the state
-// lock is free, into sharedValues and the engine. Runs on the audio thread,
-// before the block's audio and, when the host sent changes, after it; it
-// never waits. A pass with nothing from the host and nothing to catch up
-// after a state operation leaves the lock alone.
+// lock is free, into sharedValues and the engine. Runs on the audio thread
+// twice per process call, before the block's audio and after it; it only
+// tries the lock and never waits.
 #pragma once
 
 #include <cstdint>
@@ -17,8 +16,6 @@ enum class ParamPass : std::uint8_t {
     beforeAudio = 1,  // the point at offset 0 of each queue
 };
 
-// Returns whether the host's list holds any queue. Without one a pass after
-// the audio has nothing to apply, and the catching up after a state
-// operation, its only other work, falls to the next call's first pass,
-// before any audio that it could change.
-bool processParams(pluginInstance* p, const Steinberg_Vst_ProcessData* data, ParamPass first);
+// Tries the lock, reconciles after a state operation, then asks the host's
+// change list for its queues (order told in process_params.cpp).
+void processParams(pluginInstance* p, const Steinberg_Vst_ProcessData* data, ParamPass first);

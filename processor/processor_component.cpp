@@ -31,7 +31,7 @@ Steinberg_tresult SMTG_STDCALL pluginInitialize(void* self, Steinberg_FUnknown* 
         plugin_set_parameter(&p->engine, parameterInData[i].index, v);
     }
     stateLockRelease(p->lock);
-    p->synced.store(1, std::memory_order_relaxed);
+    p->synced = 1;
     p->stateLoaded = 0;
     p->active = 0;
     p->inputActive = 0;

@@ -26,9 +26,8 @@ struct pluginInstance {
     float sampleRate;                      // [main] from setupProcessing; reaches the engine at setActive
     float processValues[kParameterCount];  // [audio] plain values as the audio thread last saw them
     float sharedValues[kParameterCount];   // [locked] plain values shared with getState/setState
-    std::atomic<std::uint8_t> lock;        // [any] 0 free, 1 held; taken by exchange, freed by store
-    std::atomic<std::uint8_t> synced;      // [locked] no state operation since the last locked pass;
-                                           // [audio] also read without the lock, to skip an idle pass
+    std::atomic<std::uint8_t> lock;        // [any] 0 free, 1 held; taken and freed by exchange
+    std::uint8_t synced;                   // [locked] no state operation since the last locked pass
     std::uint8_t stateLoaded;              // [locked] setState stored values not yet taken over
     float* inputs[kPluginChannelSlots];    // [audio] input channel pointers of the current call
     float* outputs[kPluginChannelSlots];   // [audio] output channel pointers of the current call
@@ -51,7 +50,7 @@ static_assert(std::is_standard_layout_v<pluginInstance>);
 static_assert(offsetof(pluginInstance, vtblIAudioProcessor) == 1 * sizeof(void*));
 static_assert(offsetof(pluginInstance, vtblIProcessContextRequirements) == 2 * sizeof(void*));
 static_assert(offsetof(pluginInstance, refCount) == 3 * sizeof(void*));
-static_assert(sizeof(std::atomic<std::uint8_t>) == 1);  // lock and synced
+static_assert(sizeof(std::atomic<std::uint8_t>) == 1);  // the lock
 static_assert(std::atomic<std::uint8_t>::is_always_lock_free);
 static_assert(sizeof(pluginInstance::sharedValues) == 8, "the state blob is the image of sharedValues");
 

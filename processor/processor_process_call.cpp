@@ -1,6 +1,5 @@
-// The process call: a block of audio between two parameter passes (the
-// second only when the host sent changes), with denormals flushed for the
-// whole call.
+// The process call: a block of audio between two parameter passes, both on
+// every call, active or not, with denormals flushed for the whole call.
 #include <cstring>
 
 #include "processor/fp_mode_guard.h"
@@ -42,7 +41,7 @@ Steinberg_tresult SMTG_STDCALL pluginProcess(void* self, Steinberg_Vst_ProcessDa
 {
     pluginInstance* p = pluginFrom<1>(self);
     const FpModeGuard flushDenormals;
-    const bool hostSentChanges = processParams(p, data, ParamPass::beforeAudio);
+    processParams(p, data, ParamPass::beforeAudio);
     // A negative count is an empty block, not a huge one.
     const std::size_t samples = data->numSamples > 0 ? static_cast<std::size_t>(data->numSamples) : 0;
     bool ran = false;
@@ -57,6 +56,6 @@ Steinberg_tresult SMTG_STDCALL pluginProcess(void* self, Steinberg_Vst_ProcessDa
         }
     }
     if (!ran) silenceOutputs(data, samples);
-    if (hostSentChanges) processParams(p, data, ParamPass::afterAudio);
+    processParams(p, data, ParamPass::afterAudio);
     return Steinberg_kResultOk;
 }

@@ -1,7 +1,6 @@
 // State save and load: the 8-byte blob of the two plain values (Rate, then
 // Amount, little-endian floats), exchanged with the audio thread through
 // sharedValues under the state lock.
-#include <cmath>
 #include <cstdlib>
 
 #include "processor/processor_instance.h"
@@ -22,7 +21,7 @@ Steinberg_tresult SMTG_STDCALL pluginGetState(void* self, Steinberg_IBStream* st
     stateLockSpin(p->lock);
     for (std::size_t i = 0; i < kParameterCount; ++i) stateBlobPut(blob, i, p->sharedValues[i]);
     // The audio thread's next locked pass folds in what it recorded meanwhile.
-    p->synced.store(0, std::memory_order_relaxed);  // ordered by the lock
+    p->synced = 0;
     stateLockRelease(p->lock);
 
     Steinberg_int32 written = 0;  // a count the stream does not report counts as 0
@@ -34,26 +33,18 @@ Steinberg_tresult SMTG_STDCALL pluginGetState(void* self, Steinberg_IBStream* st
 Steinberg_tresult SMTG_STDCALL pluginSetState(void* self, Steinberg_IBStream* state)
 {
     if (state == nullptr) return Steinberg_kResultFalse;
-    void* buffer = nullptr;
-    Steinberg_int64 length = 0;
-    if (stateRead(state, kStateBlobSize, &buffer, &length) != 0) return Steinberg_kResultFalse;
-    const auto* blob = static_cast<const unsigned char*>(buffer);
     // Every check comes before the lock: a refused blob changes nothing.
-    if (length != kStateBlobSize || std::isnan(stateBlobValue(blob, 0)) || std::isnan(stateBlobValue(blob, 1))) {
-        std::free(buffer);
-        return Steinberg_kResultFalse;
-    }
+    StateBlobValues blob;
+    if (!stateReadBlob(state, StateLength::exact, &blob)) return Steinberg_kResultFalse;
+
     pluginInstance* p = pluginFrom<0>(self);
     stateLockSpin(p->lock);
-    p->synced.store(0, std::memory_order_relaxed);  // ordered by the lock
+    p->synced = 0;
     // Rounded and clamped like every stored value: infinities become the
     // range's ends.
-#if !defined(QV_TEST_FAULT_DROP_STATE)  // test-only broken build: the loaded values are dropped
     for (std::size_t k = 0; k < kParameterCount; ++k)
-        p->sharedValues[k] = static_cast<float>(parameterAdjustPlain(parameterInData[k], stateBlobValue(blob, k)));
-#endif
+        p->sharedValues[k] = static_cast<float>(parameterAdjustPlain(parameterInData[k], blob.values[k]));
     p->stateLoaded = 1;
     stateLockRelease(p->lock);
-    std::free(buffer);
     return Steinberg_kResultOk;
 }

@@ -21,6 +21,23 @@ inline float stateBlobValue(const unsigned char* blob, std::size_t k)
     return std::bit_cast<float>(bits);
 }
 
+// A blob's values in data order, and the verdict on them: a blob holding a
+// NaN at any position is refused whole.
+struct StateBlobValues {
+    float values[kParameterCount];
+    bool numbers;  // no value is a NaN
+};
+
+inline StateBlobValues stateBlobDecode(const unsigned char* blob)
+{
+    StateBlobValues decoded{{}, true};
+    for (std::size_t k = 0; k < kParameterCount; ++k) {
+        decoded.values[k] = stateBlobValue(blob, k);
+        decoded.numbers = decoded.numbers && decoded.values[k] == decoded.values[k];
+    }
+    return decoded;
+}
+
 inline void stateBlobPut(unsigned char* blob, std::size_t k, float value)
 {
     const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);

@@ -29,3 +29,14 @@ int stateRead(Steinberg_IBStream* stream, Steinberg_int64 most, void** buffer, S
     *buffer = bytes;
     return 0;
 }
+
+bool stateReadBlob(Steinberg_IBStream* stream, StateLength taken, StateBlobValues* blob)
+{
+    void* buffer = nullptr;
+    Steinberg_int64 length = 0;
+    if (stateRead(stream, kStateBlobSize, &buffer, &length) != 0) return false;
+    const bool whole = taken == StateLength::exact ? length == kStateBlobSize : length >= kStateBlobSize;
+    if (whole) *blob = stateBlobDecode(static_cast<const unsigned char*>(buffer));
+    std::free(buffer);
+    return whole && blob->numbers;
+}

@@ -35,5 +35,9 @@ set(ENV{PKG_CONFIG_PATH} "")
 
 find_program(QV_QEMU_AARCH64 NAMES qemu-aarch64 qemu-aarch64-static NO_CMAKE_FIND_ROOT_PATH)
 if(QV_QEMU_AARCH64)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${QV_QEMU_AARCH64} -L /usr/${QV_CROSS_TRIPLE})
+  # The loader must take every C library part from the cross root: on a
+  # machine that also has Debian's arm64 C library (multiarch), its cache
+  # mixes in that build's libc, and thread creation hangs.
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${QV_QEMU_AARCH64} -L /usr/${QV_CROSS_TRIPLE}
+      -E LD_LIBRARY_PATH=/usr/${QV_CROSS_TRIPLE}/lib)
 endif()

@@ -14,29 +14,31 @@ namespace {
 
 bool same_bits(float a, float b) { return std::isnan(a) ? std::isnan(b) : bits_of(a) == bits_of(b); }
 
-#define EXPECT_SAME_FLOAT(member)                                                                 \
+// Inside a comparing function of records a and b: returns its failure, naming
+// the member, at the first member that differs.
+#define RETURN_UNLESS_SAME_FLOAT(member)                                                          \
     if (!same_bits(a.member, b.member))                                                           \
     return testing::AssertionFailure() << #member << ": " << hexBits(bits_of(a.member)) << " vs " \
                                        << hexBits(bits_of(b.member))
-#define EXPECT_SAME(member) \
+#define RETURN_UNLESS_SAME(member) \
     if (a.member != b.member) return testing::AssertionFailure() << #member << ": " << a.member << " vs " << b.member
 
 testing::AssertionResult same_coeffs(const qv_smoother_coeffs& a, const qv_smoother_coeffs& b)
 {
-    EXPECT_SAME_FLOAT(fs_2pi);
-    EXPECT_SAME_FLOAT(coeff);
-    EXPECT_SAME_FLOAT(snap_sq);
-    EXPECT_SAME_FLOAT(cutoff);
-    EXPECT_SAME_FLOAT(snap_threshold);
-    EXPECT_SAME(changed);
+    RETURN_UNLESS_SAME_FLOAT(fs_2pi);
+    RETURN_UNLESS_SAME_FLOAT(coeff);
+    RETURN_UNLESS_SAME_FLOAT(snap_sq);
+    RETURN_UNLESS_SAME_FLOAT(cutoff);
+    RETURN_UNLESS_SAME_FLOAT(snap_threshold);
+    RETURN_UNLESS_SAME(changed);
     return testing::AssertionSuccess();
 }
 
 testing::AssertionResult same_gain(const qv_smoothed_gain& a, const qv_smoothed_gain& b)
 {
     if (auto r = same_coeffs(a.smoother, b.smoother); !r) return r;
-    EXPECT_SAME_FLOAT(value);
-    EXPECT_SAME_FLOAT(target);
+    RETURN_UNLESS_SAME_FLOAT(value);
+    RETURN_UNLESS_SAME_FLOAT(target);
     return testing::AssertionSuccess();
 }
 
@@ -44,16 +46,16 @@ testing::AssertionResult same_gain(const qv_smoothed_gain& a, const qv_smoothed_
 testing::AssertionResult same_state(const plugin& a, const plugin& b)
 {
     if (auto r = same_coeffs(a.lfo.inc_smoother, b.lfo.inc_smoother); !r) return r << " (inc_smoother)";
-    EXPECT_SAME_FLOAT(lfo.inc_value);
-    EXPECT_SAME_FLOAT(lfo.period);
-    EXPECT_SAME_FLOAT(lfo.inc_target);
-    EXPECT_SAME_FLOAT(lfo.frequency);
-    EXPECT_SAME_FLOAT(lfo.frequency_used);
-    EXPECT_SAME_FLOAT(lfo.phase);
-    EXPECT_SAME_FLOAT(comb.delay_line.sample_rate);
-    EXPECT_SAME(comb.delay_line.length);
-    EXPECT_SAME_FLOAT(comb.delay_line.max_delay);
-    EXPECT_SAME(comb.delay_line.write_index);
+    RETURN_UNLESS_SAME_FLOAT(lfo.inc_value);
+    RETURN_UNLESS_SAME_FLOAT(lfo.period);
+    RETURN_UNLESS_SAME_FLOAT(lfo.inc_target);
+    RETURN_UNLESS_SAME_FLOAT(lfo.frequency);
+    RETURN_UNLESS_SAME_FLOAT(lfo.frequency_used);
+    RETURN_UNLESS_SAME_FLOAT(lfo.phase);
+    RETURN_UNLESS_SAME_FLOAT(comb.delay_line.sample_rate);
+    RETURN_UNLESS_SAME(comb.delay_line.length);
+    RETURN_UNLESS_SAME_FLOAT(comb.delay_line.max_delay);
+    RETURN_UNLESS_SAME(comb.delay_line.write_index);
     for (std::size_t i = 0; i < a.comb.delay_line.length; ++i)
         if (!same_bits(a.comb.delay_line.buffer[i], b.comb.delay_line.buffer[i]))
             return testing::AssertionFailure() << "ring cell " << i;
@@ -61,19 +63,19 @@ testing::AssertionResult same_state(const plugin& a, const plugin& b)
     if (auto r = same_gain(a.comb.ff_gain, b.comb.ff_gain); !r) return r << " (ff_gain)";
     if (auto r = same_gain(a.comb.fb_gain, b.comb.fb_gain); !r) return r << " (fb_gain)";
     if (auto r = same_coeffs(a.comb.delay_smoother, b.comb.delay_smoother); !r) return r << " (delay_smoother)";
-    EXPECT_SAME_FLOAT(comb.ff_delay_value);
-    EXPECT_SAME_FLOAT(comb.fb_delay_value);
-    EXPECT_SAME_FLOAT(comb.sample_rate);
-    EXPECT_SAME(comb.ff_whole);
-    EXPECT_SAME_FLOAT(comb.ff_fraction);
-    EXPECT_SAME(comb.fb_whole);
-    EXPECT_SAME_FLOAT(comb.fb_fraction);
-    EXPECT_SAME_FLOAT(comb.ff_delay_target);
-    EXPECT_SAME_FLOAT(comb.fb_delay_target);
-    EXPECT_SAME_FLOAT(centre_delay);
-    EXPECT_SAME_FLOAT(mod_depth);
-    EXPECT_SAME_FLOAT(rate_term);
-    EXPECT_SAME_FLOAT(amount_term);
+    RETURN_UNLESS_SAME_FLOAT(comb.ff_delay_value);
+    RETURN_UNLESS_SAME_FLOAT(comb.fb_delay_value);
+    RETURN_UNLESS_SAME_FLOAT(comb.sample_rate);
+    RETURN_UNLESS_SAME(comb.ff_whole);
+    RETURN_UNLESS_SAME_FLOAT(comb.ff_fraction);
+    RETURN_UNLESS_SAME(comb.fb_whole);
+    RETURN_UNLESS_SAME_FLOAT(comb.fb_fraction);
+    RETURN_UNLESS_SAME_FLOAT(comb.ff_delay_target);
+    RETURN_UNLESS_SAME_FLOAT(comb.fb_delay_target);
+    RETURN_UNLESS_SAME_FLOAT(centre_delay);
+    RETURN_UNLESS_SAME_FLOAT(mod_depth);
+    RETURN_UNLESS_SAME_FLOAT(rate_term);
+    RETURN_UNLESS_SAME_FLOAT(amount_term);
     return testing::AssertionSuccess();
 }
 

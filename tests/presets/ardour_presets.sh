@@ -50,6 +50,7 @@ for file in "$installed"/*.vstpreset; do
   names+=("$name")
   values=$("$qvhost" preset show "$file" "$bundle" | sed -n 's/.*(plain value \(.*\))$/\1/p' | tr '\n' ' ')
   echo "$name: ${values% }" >>"$work/expected"
+  count=$(wc -w <<<"$values")  # as many values as the plug-in has parameters
 done
 if [ ${#names[@]} -eq 0 ]; then
   echo "FAIL: the install put no presets into $installed" >&2
@@ -66,9 +67,10 @@ LD_LIBRARY_PATH=/usr/lib/ardour7 "$scanner" -f "$home/.vst3/qv_vibrato_fx.vst3" 
   echo 'if proc:isnil() then print("no plug-in") return end'
   echo 'local plug = proc:to_insert():plugin(0)'
   echo 'local function value(i) return string.format("%.7g", ARDOUR.LuaAPI.get_processor_param(proc, i, true)) end'
+  echo 'local function values(n) local t = {} for i = 0, n - 1 do t[#t + 1] = value(i) end return table.concat(t, " ") end'
   for name in "${names[@]}"; do
     echo "local p = plug:preset_by_label([[$name]])"
-    echo "if p and p.valid and plug:load_preset(p) then print([[$name]] .. ': ' .. value(0) .. ' ' .. value(1))"
+    echo "if p and p.valid and plug:load_preset(p) then print([[$name]] .. ': ' .. values($count))"
     echo "else print([[$name]] .. ': not found') end"
   done
 } >"$work/load.lua"

@@ -7,16 +7,21 @@
 #include <utility>
 #include <vector>
 
+#include "params/parameters.h"
+
 namespace qvtest {
 
 using Points = std::vector<std::pair<std::int32_t, double>>;  // (sample offset, normalized value)
 using Blob = std::vector<unsigned char>;
 
-// Little-endian bytes of (Rate, Amount): the processor's state blob.
+// The processor's state blob holding Rate and Amount, and every further
+// parameter at its default: little-endian floats in data order. A parameter
+// added later leaves the tests' blobs whole.
 inline Blob blobOf(float rate, float amount)
 {
     Blob blob;
-    for (float v : {rate, amount}) {
+    for (std::size_t k = 0; k < kParameterCount; ++k) {
+        const float v = k == 0 ? rate : k == 1 ? amount : static_cast<float>(parameterInData[k].def);
         const auto bits = std::bit_cast<std::uint32_t>(v);
         for (int b = 0; b < 4; ++b) blob.push_back(static_cast<unsigned char>(bits >> (8 * b)));
     }
