@@ -173,7 +173,7 @@ void printParameters(OpenPlugin& plugin, std::ostream& out)
 int runPresetSave(const PresetSaveOptions& o, std::ostream& out, std::ostream& err)
 {
     const char* cmd = "preset save";
-    catchInterrupts();
+    catchInterrupts(cmd);
     std::shared_ptr<LoadedModule> module;
     PluginClass chosen;
     if (int code = openModuleAndClass(o.bundle, o.className, cmd, err, module, chosen); code != 0) return code;

@@ -38,7 +38,7 @@ void writeJsonSummary(const RenderOptions& o, const RenderSummary& s, std::ostre
 int runRender(const RenderOptions& o, std::ostream& out, std::ostream& err)
 {
     if (std::string why = checkRenderOptions(o); !why.empty()) return reportUsageError(err, "render", why);
-    catchInterrupts();
+    catchInterrupts("render");
     if (!o.outputDir.empty()) return runRenderBatch(o, out, err);
     std::shared_ptr<LoadedModule> module;
     PluginClass chosen;
