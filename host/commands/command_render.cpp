@@ -29,8 +29,9 @@ void writeJsonSummary(const RenderOptions& o, const RenderSummary& s, std::ostre
         .value("inputFrames", s.inputFrames)
         .value("tailFrames", s.tailFrames)
         .value("frames", s.frames)
-        .value("seconds", static_cast<double>(s.frames) / s.sampleRate)
-        .endObject();
+        .value("seconds", static_cast<double>(s.frames) / s.sampleRate);
+    if (!s.inputNote.empty()) json.value("note", s.inputNote);
+    json.endObject();
 }
 
 }  // namespace
