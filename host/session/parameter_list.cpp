@@ -39,6 +39,7 @@ std::vector<ParameterDescription> describeParameters(Steinberg_Vst_IEditControll
     PluginCall call("getParameterInfo");
     // A session refuses counts past the limit; a controller asked directly is read no further.
     const Steinberg_int32 count = std::min(controller->lpVtbl->getParameterCount(controller), kMaxParameters);
+    out.reserve(static_cast<std::size_t>(std::max(count, 0)));
     for (Steinberg_int32 i = 0; i < count; ++i) {
         Steinberg_Vst_ParameterInfo info{};
         if (controller->lpVtbl->getParameterInfo(controller, i, &info) != Steinberg_kResultOk) continue;

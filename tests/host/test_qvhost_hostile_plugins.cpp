@@ -15,7 +15,7 @@ using namespace qvtest;
 namespace {
 
 // qvhost must end long before this; a run still going is killed and fails.
-constexpr int kDeadlineSeconds = 240;
+constexpr int kDeadlineSeconds = 400;
 
 std::vector<std::string> withClass(std::vector<std::string> args, const std::string& name)
 {
@@ -89,12 +89,18 @@ TEST(QvhostHostilePlugins, AbsurdCountsAreRefusedByNameInEveryCommand)
 }
 
 // The automation of 100000 parameters at one sample is qvhost's own work:
-// it must not pass for the plug-in hanging (it took 233 s when every point
-// was matched against every queue).
+// it must not pass for the plug-in hanging (it took more than 120 s when
+// every point was matched against every queue, 2 s since). A sanitizer
+// makes that linear work some 30 times slower.
 TEST(QvhostHostilePlugins, AHundredThousandParametersAreNoHang)
 {
+#if defined(QV_SANITIZED_BUILD)
+    const char* timeout = "300";
+#else
+    const char* timeout = "60";
+#endif
     const ToolRun run = runHostile(
-        withClass({"check", hostileBundle(), "--only", "sample-rates", "--timeout", "60"}, "Many Parameters"));
+        withClass({"check", hostileBundle(), "--only", "sample-rates", "--timeout", timeout}, "Many Parameters"));
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
     EXPECT_NE(run.out.find("PASS  sample-rates"), std::string::npos) << run.out;
 }

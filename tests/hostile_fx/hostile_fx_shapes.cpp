@@ -5,7 +5,6 @@
 
 #include <chrono>
 #include <csignal>
-#include <cstdio>
 #include <limits>
 #include <thread>
 
@@ -99,8 +98,8 @@ Steinberg_tresult SMTG_STDCALL manyParameterInfo(void* self, Steinberg_int32 pos
     if (position >= kManyParameters || info == nullptr) return Steinberg_kInvalidArgument;
     *info = {};
     info->id = kFirstExtraId + static_cast<Steinberg_Vst_ParamID>(position);
-    char title[32];
-    std::snprintf(title, sizeof title, "Extra %d", static_cast<int>(position));
+    char title[16] = "Extra 000000";  // the position's six digits
+    for (int i = 11, n = position; i >= 6; --i, n /= 10) title[i] = static_cast<char>('0' + n % 10);
     copyText(info->title, title);
     copyText(info->shortTitle, title);
     info->defaultNormalizedValue = 0.5;
