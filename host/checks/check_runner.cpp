@@ -18,8 +18,8 @@ namespace qvhost {
 
 namespace {
 
-// A check still without a result this long after its slowest call may
-// have taken hangs outside the calls that are named.
+// The parent waits this much longer than one call may take: a check still
+// without a result then hangs where no call is named.
 constexpr int kCheckGraceSeconds = 5;
 
 #if !defined(_WIN32)
