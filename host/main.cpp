@@ -60,12 +60,23 @@ constexpr const char* kClassHelp =
     "the audio class to use, by name or class identifier (needed when the module "
     "offers several)";
 
+// --timeout: how long one plug-in call may take before it is taken to hang.
+void addTimeout(CLI::App& command, int& seconds)
+{
+    command
+        .add_option("--timeout", seconds,
+                    "seconds one plug-in call may take before the plug-in is taken to hang (default " +
+                        std::to_string(qvhost::kCallTimeoutSeconds) + ")")
+        ->check(wholeNumber(1, 86400));
+}
+
 Command addInfo(CLI::App& app, qvhost::InfoOptions& info)
 {
     CLI::App* command = app.add_subcommand("info", "show the factory, classes, buses, parameters, latency and tail");
     command->add_option("BUNDLE", info.bundle, "the .vst3 bundle folder")->required();
     command->add_option("--class", info.className, "describe only this audio class (name or class identifier)");
     command->add_flag("--json", info.json, "print JSON instead of text");
+    addTimeout(*command, info.timeout);
     return {command, [&info] { return qvhost::runInfo(info, std::cout, std::cerr); }};
 }
 
@@ -184,6 +195,7 @@ Command addCheck(CLI::App& app, qvhost::CheckOptions& check, bool& noFork)
     command->add_flag("--list", check.list,
                       "list the checks, whether each is required or recommended, and what it tests");
     command->add_flag("--no-fork", noFork, "run the checks in this process (for debuggers)");
+    addTimeout(*command, check.timeout);
     return {command, [&check, &noFork] {
                 if (check.bundle.empty() && !check.list)
                     return qvhost::reportUsageError(std::cerr, "check", "BUNDLE is required (or give --list)");

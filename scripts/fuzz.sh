@@ -46,13 +46,15 @@ for name in "${targets[@]}"; do
   mkdir -p "$work" "$findings" "$(dirname "$log")"
   dict=()
   [ -f "tests/fuzz/$name.dict" ] && dict=(-dict="tests/fuzz/$name.dict")
-  # Flags of the target's own, one per line (tests/fuzz/NAME.options).
+  # Flags of the target's own, one per line (tests/fuzz/NAME.options), after
+  # the common ones so that a target's -timeout or -max_len wins.
   options=()
   [ -f "tests/fuzz/$name.options" ] && mapfile -t options < <(grep -v '^#' "tests/fuzz/$name.options")
   echo "=== fuzz $name: ${seconds}s ==="
   set +e
-  "$exe" "$work" "$seeds" "${dict[@]}" "${options[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-    -use_value_profile=1 -close_fd_mask=2 -print_final_stats=1 -artifact_prefix="$findings/" >"$log" 2>&1
+  "$exe" "$work" "$seeds" "${dict[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    -use_value_profile=1 -close_fd_mask=2 -print_final_stats=1 -artifact_prefix="$findings/" "${options[@]}" \
+    >"$log" 2>&1
   rc=$?
   set -e
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")

@@ -19,6 +19,7 @@ struct CheckOutcome {
     bool passed = true;
     std::string reason;  // why it failed, or for a pass why the check could not tell
     bool broke = false;  // crashed or hung: a failure at any level
+    bool hung = false;   // a call did not return: the checks after it are not run
 };
 
 inline CheckOutcome passed() { return {}; }

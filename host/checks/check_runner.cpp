@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iomanip>
+#include <optional>
 
 #if !defined(_WIN32)
 #include <poll.h>
@@ -17,8 +18,9 @@ namespace qvhost {
 
 namespace {
 
-// A check that has not answered by then is taken to hang.
-constexpr int kCheckTimeoutSeconds = 120;
+// The parent waits this much longer than one call may take: a check still
+// without a result then hangs where no call is named.
+constexpr int kCheckGraceSeconds = 5;
 
 #if !defined(_WIN32)
 CheckOutcome broken(std::string reason)
@@ -28,7 +30,39 @@ CheckOutcome broken(std::string reason)
     return outcome;
 }
 
-CheckOutcome runIsolated(const Check& check, const PluginClass& plugin)
+void sendAll(int fd, const std::string& message)
+{
+    std::size_t sent = 0;
+    while (sent < message.size()) {
+        const ssize_t n = write(fd, message.data() + sent, message.size() - sent);
+        if (n <= 0) break;
+        sent += static_cast<std::size_t>(n);
+    }
+}
+
+// The check in the child, which answers on `fd`: P passed, F failed, B broken
+// (fails at any level), H hung (a call did not return).
+[[noreturn]] void runChild(const Check& check, const PluginClass& plugin, int fd, int timeoutSeconds)
+{
+    CallWatchdog watchdog("check", timeoutSeconds, [fd](const std::string& reason) {
+        sendAll(fd, "H" + reason);
+        _exit(0);
+    });
+    CheckOutcome outcome;
+    try {
+        outcome = check.run(plugin);
+    } catch (const std::exception& e) {  // qvhost's own failure must not run on as a second qvhost
+        outcome = failed(std::string("qvhost: ") + e.what());
+    }
+    std::string message = (outcome.passed ? "P" : "F") + outcome.reason;
+    if (reportLeaks())
+        message = "B" + (outcome.passed ? "" : outcome.reason + "; ") +
+                  "memory was allocated and never freed (LeakSanitizer's report is on stderr)";
+    sendAll(fd, message);
+    _exit(0);  // the parent owns the module: no exit handlers here
+}
+
+CheckOutcome runIsolated(const Check& check, const PluginClass& plugin, int timeoutSeconds)
 {
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0) return check.run(plugin);
@@ -40,19 +74,7 @@ CheckOutcome runIsolated(const Check& check, const PluginClass& plugin)
     }
     if (child == 0) {
         close(pipeEnds[0]);
-        const CheckOutcome outcome = check.run(plugin);
-        // P passed, F failed, B broken (fails at any level).
-        std::string message = (outcome.passed ? "P" : "F") + outcome.reason;
-        if (reportLeaks())
-            message = "B" + (outcome.passed ? "" : outcome.reason + "; ") +
-                      "memory was allocated and never freed (LeakSanitizer's report is on stderr)";
-        std::size_t sent = 0;
-        while (sent < message.size()) {
-            const ssize_t n = write(pipeEnds[1], message.data() + sent, message.size() - sent);
-            if (n <= 0) break;
-            sent += static_cast<std::size_t>(n);
-        }
-        _exit(0);  // the parent owns the module: no exit handlers here
+        runChild(check, plugin, pipeEnds[1], timeoutSeconds);
     }
     close(pipeEnds[1]);
     std::string message;
@@ -60,7 +82,7 @@ CheckOutcome runIsolated(const Check& check, const PluginClass& plugin)
     pollfd wait{pipeEnds[0], POLLIN, 0};
     bool timedOut = false;
     for (;;) {
-        const int ready = poll(&wait, 1, kCheckTimeoutSeconds * 1000);
+        const int ready = poll(&wait, 1, (timeoutSeconds + kCheckGraceSeconds) * 1000);
         if (ready == 0) {
             timedOut = true;
             kill(child, SIGKILL);
@@ -75,20 +97,31 @@ CheckOutcome runIsolated(const Check& check, const PluginClass& plugin)
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
-    if (timedOut) return broken("no result after " + std::to_string(kCheckTimeoutSeconds) + " s: the plug-in hangs");
+    if (timedOut) {
+        CheckOutcome outcome =
+            broken("no result after " + std::to_string(timeoutSeconds + kCheckGraceSeconds) + " s: the plug-in hangs");
+        outcome.hung = true;
+        return outcome;
+    }
     if (WIFSIGNALED(status)) return broken(std::string("the plug-in crashed: ") + strsignal(WTERMSIG(status)));
     if (message.empty()) return broken("the check ended without a result");
     if (message[0] == 'B') return broken(message.substr(1));
+    if (message[0] == 'H') {
+        CheckOutcome outcome = broken(message.substr(1));
+        outcome.hung = true;
+        return outcome;
+    }
     return {message[0] == 'P', message.substr(1)};
 }
 #endif
 
-CheckOutcome runOne(const Check& check, const PluginClass& plugin, bool isolate)
+CheckOutcome runOne(const Check& check, const PluginClass& plugin, bool isolate, int timeoutSeconds)
 {
 #if !defined(_WIN32)
-    if (isolate) return runIsolated(check, plugin);
+    if (isolate) return runIsolated(check, plugin, timeoutSeconds);
 #endif
     (void)isolate;
+    (void)timeoutSeconds;
     return check.run(plugin);
 }
 
@@ -131,8 +164,16 @@ void listChecks(std::ostream& out)
 }
 
 std::vector<CheckReport> runChecks(const PluginClass& plugin, const std::vector<std::string>& only, std::ostream* out,
-                                   bool isolate)
+                                   bool isolate, int timeoutSeconds)
 {
+    // In this process a hang ends the run, naming the call.
+    std::optional<CallWatchdog> watchdog;
+#if !defined(_WIN32)
+    if (!isolate) watchdog.emplace("check", timeoutSeconds);
+#else
+    watchdog.emplace("check", timeoutSeconds);
+#endif
+    std::string hungIn;  // the check whose call did not return
     std::vector<CheckReport> reports;
     const std::size_t width = nameWidth();
     for (const std::string& name : only) {
@@ -144,7 +185,14 @@ std::vector<CheckReport> runChecks(const PluginClass& plugin, const std::vector<
     }
     for (const Check& check : allChecks()) {
         if (!only.empty() && std::find(only.begin(), only.end(), check.name) == only.end()) continue;
-        CheckReport report{check.name, check.level, runOne(check, plugin, isolate)};
+        CheckReport report{check.name, check.level, {}};
+        if (hungIn.empty()) {
+            report.outcome = runOne(check, plugin, isolate, timeoutSeconds);
+            if (report.outcome.hung) hungIn = check.name;
+        } else {
+            report.outcome = failed("not run: the plug-in hung in " + hungIn);
+            report.outcome.broke = true;
+        }
         if (out) {
             *out << lineTag(resultOf(report)) << std::left << std::setw(static_cast<int>(width) + 2) << check.name
                  << check.description << "\n";

@@ -2,7 +2,8 @@
 // check failed) or FAIL, its name and description, and for a warning or a
 // failure the reason on the next line (for a pass, a note that the check
 // could not tell, when there is one). Each check runs in a child process
-// where there is fork(), so a crash or a hang fails that check alone.
+// where there is fork(), so a crash fails that check alone; after a hang the
+// rest are not run, as each would wait for the plug-in again.
 #pragma once
 
 #include <ostream>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "host/checks/check.h"
+#include "host/session/plugin_call.h"
 
 namespace qvhost {
 
@@ -26,9 +28,10 @@ const char* levelName(CheckLevel level);     // "required", "recommended"
 
 // Runs the checks named in `only` (all when empty), printing each line to
 // `out` as it ends unless `out` is null; unknown names are reported as
-// failures.
+// failures. A plug-in call that takes `timeoutSeconds` hangs: its check
+// fails naming the call, and the checks after it fail as not run.
 std::vector<CheckReport> runChecks(const PluginClass& plugin, const std::vector<std::string>& only, std::ostream* out,
-                                   bool isolate = true);
+                                   bool isolate = true, int timeoutSeconds = kCallTimeoutSeconds);
 
 // Each check's name, level and description, one per line.
 void listChecks(std::ostream& out);

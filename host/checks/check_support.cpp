@@ -202,19 +202,6 @@ double awayFromDefault(const ParameterDescription& parameter)
     return parameter.defaultNormalized < 0.5 ? 0.75 : 0.25;
 }
 
-std::string hexBytes(const std::vector<unsigned char>& bytes)
-{
-    std::string out;
-    char two[4];
-    for (std::size_t i = 0; i < bytes.size() && i < 32; ++i) {
-        std::snprintf(two, sizeof two, "%02X", bytes[i]);
-        if (i) out += ' ';
-        out += two;
-    }
-    if (bytes.size() > 32) out += " ...";
-    return bytes.empty() ? "(no bytes)" : out;
-}
-
 std::optional<std::vector<unsigned char>> stateWith(const PluginClass& plugin, double value, std::string& why)
 {
     PluginSession session;

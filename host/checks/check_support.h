@@ -12,6 +12,7 @@
 #include "host/session/automation_schedule.h"
 #include "host/session/parameter_list.h"
 #include "host/session/plugin_session.h"
+#include "host/text/result_text.h"  // hexBytes, for the checks' messages
 
 namespace qvhost {
 
@@ -90,9 +91,6 @@ AutomationSchedule pointsForAll(const std::vector<ParameterDescription>& paramet
 
 // A normalized value well away from the default, for every parameter.
 double awayFromDefault(const ParameterDescription& parameter);
-
-// "00 00 40 40"
-std::string hexBytes(const std::vector<unsigned char>& bytes);
 
 // The processor's state after points for every parameter at `value`.
 std::optional<std::vector<unsigned char>> stateWith(const PluginClass& plugin, double value, std::string& why);

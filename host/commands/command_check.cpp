@@ -72,7 +72,7 @@ int runCheck(const CheckOptions& o, std::ostream& out, std::ostream& err)
         out << "checking " << o.bundle << ": " << plugin.name << "\n";
         out.flush();
     }
-    const std::vector<CheckReport> reports = runChecks(plugin, o.only, o.json ? nullptr : &out, o.isolate);
+    const std::vector<CheckReport> reports = runChecks(plugin, o.only, o.json ? nullptr : &out, o.isolate, o.timeout);
     const std::string failedNames = namesOf(reports, CheckResult::fail);
     const std::string warnedNames = namesOf(reports, CheckResult::warn);
     const std::string undecided = undecidedNames(reports);

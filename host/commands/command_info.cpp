@@ -45,6 +45,7 @@ struct ClassEntry {
 
 std::vector<ClassEntry> listClasses(Steinberg_IPluginFactory3* f)
 {
+    const PluginCall call("the factory's countClasses or getClassInfo");
     const std::vector<std::optional<Steinberg_PClassInfo2>> infos2 = classInfos2(f);
     std::vector<ClassEntry> classes(static_cast<std::size_t>(std::max(f->lpVtbl->countClasses(f), 0)));
     for (std::size_t i = 0; i < classes.size(); ++i) {
@@ -88,15 +89,10 @@ struct PluginEntry {
 
 constexpr int kListedSteps = 32;
 
-PluginEntry describe(const std::shared_ptr<LoadedModule>& module, const PluginClass& cls)
+std::vector<BusEntry> listBuses(Steinberg_Vst_IComponent* c, Steinberg_Vst_IAudioProcessor* p)
 {
-    PluginEntry e;
-    e.name = cls.name;
-    e.cid = tuidText(cls.cid.bytes);
-    OpenPlugin plugin;
-    if (!openInstance(module, cls, plugin, e.error)) return e;
-    Steinberg_Vst_IComponent* c = plugin.session.component();
-    Steinberg_Vst_IAudioProcessor* p = plugin.session.processor();
+    const PluginCall call("getBusInfo or getBusArrangement");
+    std::vector<BusEntry> buses;
     for (Steinberg_int32 media : {Steinberg_Vst_kAudio, Steinberg_Vst_kEvent})
         for (Steinberg_int32 direction : {Steinberg_Vst_kInput, Steinberg_Vst_kOutput}) {
             const Steinberg_int32 count = c->lpVtbl->getBusCount(c, media, direction);
@@ -106,10 +102,29 @@ PluginEntry describe(const std::shared_ptr<LoadedModule>& module, const PluginCl
                 bus.hasArrangement =
                     media == Steinberg_Vst_kAudio &&
                     p->lpVtbl->getBusArrangement(p, direction, i, &bus.arrangement) == Steinberg_kResultOk;
-                e.buses.push_back(bus);
+                buses.push_back(bus);
             }
         }
-    e.can64 = p->lpVtbl->canProcessSampleSize(p, Steinberg_Vst_kSample64) == Steinberg_kResultTrue;
+    return buses;
+}
+
+bool canProcess64(Steinberg_Vst_IAudioProcessor* p)
+{
+    const PluginCall call("canProcessSampleSize");
+    return p->lpVtbl->canProcessSampleSize(p, Steinberg_Vst_kSample64) == Steinberg_kResultTrue;
+}
+
+PluginEntry describe(const std::shared_ptr<LoadedModule>& module, const PluginClass& cls)
+{
+    PluginEntry e;
+    e.name = cls.name;
+    e.cid = tuidText(cls.cid.bytes);
+    OpenPlugin plugin;
+    if (!openInstance(module, cls, plugin, e.error)) return e;
+    Steinberg_Vst_IComponent* c = plugin.session.component();
+    Steinberg_Vst_IAudioProcessor* p = plugin.session.processor();
+    e.buses = listBuses(c, p);
+    e.can64 = canProcess64(p);
     Steinberg_Vst_IEditController* ec = plugin.session.controller();
     for (const ParameterDescription& d : plugin.parameters)
         e.parameters.push_back({d, valueText(ec, d.id, d.defaultNormalized), valueText(ec, d.id, 0.0),
@@ -117,6 +132,7 @@ PluginEntry describe(const std::shared_ptr<LoadedModule>& module, const PluginCl
     // Latency and tail are asked of an active processor, as hosts do.
     e.prepared = plugin.session.prepare(48000.0, 1024, Steinberg_Vst_kRealtime);
     if (e.prepared) {
+        const PluginCall call("getLatencySamples or getTailSamples");
         e.latency = p->lpVtbl->getLatencySamples(p);
         e.tail = p->lpVtbl->getTailSamples(p);
     } else {
@@ -300,12 +316,17 @@ void writeJson(const InfoOptions& o, const LoadedModule& module, const Steinberg
 
 int runInfo(const InfoOptions& o, std::ostream& out, std::ostream& err)
 {
+    // Declared first, so it watches until the module is gone.
+    const CallWatchdog watchdog("info", o.timeout);
     std::shared_ptr<LoadedModule> module;
     std::string error;
     if (!openModule(o.bundle, module, error)) return reportError(err, "info", error);
     Steinberg_IPluginFactory3* f = module->factory();
     Steinberg_PFactoryInfo factory{};
-    f->lpVtbl->getFactoryInfo(f, &factory);
+    {
+        const PluginCall call("the factory's getFactoryInfo");
+        f->lpVtbl->getFactoryInfo(f, &factory);
+    }
     const std::vector<ClassEntry> classes = listClasses(f);
 
     // One class with --class, else every audio class.

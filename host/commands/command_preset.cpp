@@ -100,12 +100,6 @@ std::string savePreset(const PresetSaveOptions& o, const std::shared_ptr<LoadedM
     return {};
 }
 
-// The first `limit` bytes in hex, with " ..." when there are more.
-std::string leadingBytes(const std::vector<unsigned char>& bytes, std::size_t limit)
-{
-    return hexBytes(bytes.data(), std::min(bytes.size(), limit)) + (bytes.size() > limit ? " ..." : "");
-}
-
 // A chunk id as text, unprintable bytes as \xNN.
 std::string printableId(const std::string& id)
 {
@@ -141,7 +135,7 @@ void printPreset(const std::string& path, const PresetFile& preset, std::ostream
         out << "  \"" << printableId(c.id) << "\" offset " << c.offset << ", " << c.size
             << (c.size == 1 ? " byte: " : " bytes: ") << chunkMeaning(c.id);
         if (c.id == "Comp" || c.id == "Cont")
-            if (c.size > 0) out << ", " << leadingBytes(preset.data(c), 32);
+            if (c.size > 0) out << ", " << hexBytes(preset.data(c), 32);
         out << "\n";
     }
     if (const PresetChunk* info = preset.find("Info")) {
@@ -173,7 +167,7 @@ void printParameters(OpenPlugin& plugin, std::ostream& out)
 int runPresetSave(const PresetSaveOptions& o, std::ostream& out, std::ostream& err)
 {
     const char* cmd = "preset save";
-    catchInterrupts();
+    catchInterrupts(cmd);
     std::shared_ptr<LoadedModule> module;
     PluginClass chosen;
     if (int code = openModuleAndClass(o.bundle, o.className, cmd, err, module, chosen); code != 0) return code;

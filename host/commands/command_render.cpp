@@ -30,8 +30,9 @@ void writeJsonSummary(const RenderOptions& o, const RenderSummary& s, std::ostre
         .value("inputFrames", s.inputFrames)
         .value("tailFrames", s.tailFrames)
         .value("frames", s.frames)
-        .value("seconds", static_cast<double>(s.frames) / s.sampleRate)
-        .endObject();
+        .value("seconds", static_cast<double>(s.frames) / s.sampleRate);
+    if (!s.inputNote.empty()) json.value("note", s.inputNote);
+    json.endObject();
 }
 
 }  // namespace
@@ -39,7 +40,7 @@ void writeJsonSummary(const RenderOptions& o, const RenderSummary& s, std::ostre
 int runRender(const RenderOptions& o, std::ostream& out, std::ostream& err)
 {
     if (std::string why = checkRenderOptions(o); !why.empty()) return reportUsageError(err, "render", why);
-    catchInterrupts();
+    catchInterrupts("render");
     if (!o.outputDir.empty()) return runRenderBatch(o, out, err);
     std::shared_ptr<LoadedModule> module;
     PluginClass chosen;

@@ -6,12 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "host/session/plugin_call.h"
+
 namespace qvhost {
 
 struct InfoOptions {
     std::string bundle;
     std::string className;  // --class: one audio class; empty: every one
     bool json = false;
+    int timeout = kCallTimeoutSeconds;  // seconds one plug-in call may take
 };
 int runInfo(const InfoOptions& options, std::ostream& out, std::ostream& err);
 
@@ -46,6 +49,7 @@ struct CheckOptions {
     std::vector<std::string> only;
     bool list = false;
     bool isolate = true;
+    int timeout = kCallTimeoutSeconds;  // seconds one plug-in call may take
 };
 int runCheck(const CheckOptions& options, std::ostream& out, std::ostream& err);
 

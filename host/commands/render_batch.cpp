@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
-#include <sstream>
 #include <thread>
 
 #include "host/text/ascii_case.h"
@@ -59,6 +58,13 @@ void drawProgress(std::size_t total, std::size_t done, std::size_t failedCount, 
     std::fflush(stderr);
 }
 
+std::size_t cutShortCount(const std::vector<FileResult>& files)
+{
+    std::size_t n = 0;
+    for (const FileResult& f : files) n += f.error.empty() && !f.summary.inputNote.empty();
+    return n;
+}
+
 void writeJson(const RenderOptions& o, const std::vector<FileResult>& files, std::size_t failedCount, std::ostream& out)
 {
     JsonWriter json(out);
@@ -66,26 +72,28 @@ void writeJson(const RenderOptions& o, const std::vector<FileResult>& files, std
         .value("result", failedCount == 0 ? "pass" : "fail")
         .value("outputDir", o.outputDir)
         .value("rendered", static_cast<std::int64_t>(files.size() - failedCount))
-        .value("failed", static_cast<std::int64_t>(failedCount));
+        .value("failed", static_cast<std::int64_t>(failedCount))
+        .value("cutShort", static_cast<std::int64_t>(cutShortCount(files)));
     json.beginArray("files");
     for (const FileResult& f : files) {
         json.beginObject().value("input", f.input).value("output", f.output);
-        if (f.error.empty())
+        if (f.error.empty()) {
             json.value("result", "pass")
                 .value("frames", f.summary.frames)
                 .value("tailFrames", f.summary.tailFrames)
                 .value("sampleRate", f.summary.sampleRate)
                 .value("format", f.summary.format);
-        else
+            if (!f.summary.inputNote.empty()) json.value("note", f.summary.inputNote);
+        } else {
             json.value("result", "fail").value("error", f.error);
+        }
         json.endObject();
     }
     json.endArray().endObject();
 }
 
-}  // namespace
-
-int runRenderBatch(const RenderOptions& o, std::ostream& out, std::ostream& err)
+// Refusals of the command line before any file is touched; 0 when there are none.
+int checkBatchOptions(const RenderOptions& o, std::ostream& err)
 {
     const char* cmd = "render";
     if (o.inputs.empty()) return reportUsageError(err, cmd, "--output-dir needs at least one input file");
@@ -98,24 +106,25 @@ int runRenderBatch(const RenderOptions& o, std::ostream& out, std::ostream& err)
     std::error_code ec;
     if (!std::filesystem::is_directory(o.outputDir, ec))
         return reportError(err, cmd, "--output-dir " + o.outputDir + " is not a folder");
+    return 0;
+}
 
-    std::vector<FileResult> files;
-    for (const std::string& input : o.inputs) files.push_back({input, outputName(o, input), false, {}, {}});
-    if (std::string why = sameOutputs(files); !why.empty()) return reportUsageError(err, cmd, why);
-
-    std::shared_ptr<LoadedModule> module;
-    PluginClass chosen;
-    if (int code = openModuleAndClass(o.bundle, o.className, cmd, err, module, chosen); code != 0) return code;
-
-    // Only a progress line needs the frames of all inputs, and a wait for redrawing it.
-    const bool terminal = isatty(STDERR_FILENO) == 1 && !o.quiet;
-    std::int64_t allFrames = 0;
-    if (terminal)
-        for (const FileResult& f : files) allFrames += std::max<std::int64_t>(audioFileFrames(f.input), 0);
+int jobsFor(const RenderOptions& o, std::size_t files)
+{
     const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     const int wanted = o.jobs > 0 ? o.jobs : std::min(cores, kMaxRenderJobs);
-    const int jobs = static_cast<int>(std::min<std::size_t>(files.size(), static_cast<std::size_t>(wanted)));
+    return static_cast<int>(std::min<std::size_t>(files, static_cast<std::size_t>(wanted)));
+}
 
+// Every file through an instance of its own, `jobs` at once, with a
+// progress line on a terminal; files not started when a stop was asked for
+// say so.
+void renderFiles(const RenderOptions& o, const std::shared_ptr<LoadedModule>& module, const PluginClass& chosen,
+                 std::vector<FileResult>& files, int jobs, bool terminal, std::ostream& err)
+{
+    std::int64_t allFrames = 0;
+    if (terminal)  // only a progress line needs the frames of all inputs
+        for (const FileResult& f : files) allFrames += std::max<std::int64_t>(audioFileFrames(f.input), 0);
     std::atomic<std::size_t> next{0}, done{0}, failedCount{0};
     std::atomic<std::int64_t> frames{0};
     std::atomic<int> running{jobs};
@@ -125,11 +134,10 @@ int runRenderBatch(const RenderOptions& o, std::ostream& out, std::ostream& err)
             RenderOptions one = o;
             one.input = f.input;
             one.output = f.output;
-            one.quiet = true;
+            one.quiet = true;  // notes come with the summary, in the order of the files
             one.json = false;
-            std::ostringstream notes;
             f.started = true;
-            f.error = renderFile(one, module, chosen, f.summary, notes, &frames, false);
+            f.error = renderFile(one, module, chosen, f.summary, err, &frames, false);
             if (!f.error.empty()) failedCount.fetch_add(1);
             done.fetch_add(1);
         }
@@ -144,27 +152,57 @@ int runRenderBatch(const RenderOptions& o, std::ostream& out, std::ostream& err)
         }
     for (std::thread& t : workers) t.join();
     if (terminal) std::fprintf(stderr, "\r\033[K");
-
-    std::size_t failures = 0;
-    for (FileResult& f : files) {
+    for (FileResult& f : files)
         if (!f.started) f.error = "not rendered: interrupted";
-        failures += !f.error.empty();
-    }
-    if (o.json) {
-        writeJson(o, files, failures, out);
-    } else {
+}
+
+// Each failure and each note, then one line: how many were rendered, and
+// which failed or came from an input cut short.
+void reportText(const RenderOptions& o, const std::vector<FileResult>& files, std::size_t failures, std::ostream& out,
+                std::ostream& err)
+{
+    const char* cmd = "render";
+    for (const FileResult& f : files)
+        if (!f.error.empty())
+            reportError(err, cmd, f.input + ": " + f.error);
+        else if (!f.summary.inputNote.empty() && !o.quiet)
+            reportNote(err, cmd, f.summary.inputNote);
+    if (o.quiet && failures == 0) return;
+    out << "rendered " << files.size() - failures << " of " << files.size() << " files into " << o.outputDir;
+    if (const std::size_t cut = cutShortCount(files); cut > 0) {
+        out << ", " << cut << " of them from an input cut short:";
         for (const FileResult& f : files)
-            if (!f.error.empty()) reportError(err, cmd, f.input + ": " + f.error);
-        if (!o.quiet || failures > 0) {
-            out << "rendered " << files.size() - failures << " of " << files.size() << " files into " << o.outputDir;
-            if (failures > 0) {
-                out << "; failed:";
-                for (const FileResult& f : files)
-                    if (!f.error.empty()) out << " " << f.input;
-            }
-            out << "\n";
-        }
+            if (f.error.empty() && !f.summary.inputNote.empty()) out << " " << f.input;
     }
+    if (failures > 0) {
+        out << "; failed:";
+        for (const FileResult& f : files)
+            if (!f.error.empty()) out << " " << f.input;
+    }
+    out << "\n";
+}
+
+}  // namespace
+
+int runRenderBatch(const RenderOptions& o, std::ostream& out, std::ostream& err)
+{
+    if (int code = checkBatchOptions(o, err); code != 0) return code;
+    std::vector<FileResult> files;
+    for (const std::string& input : o.inputs) files.push_back({input, outputName(o, input), false, {}, {}});
+    if (std::string why = sameOutputs(files); !why.empty()) return reportUsageError(err, "render", why);
+
+    std::shared_ptr<LoadedModule> module;
+    PluginClass chosen;
+    if (int code = openModuleAndClass(o.bundle, o.className, "render", err, module, chosen); code != 0) return code;
+    const bool terminal = isatty(STDERR_FILENO) == 1 && !o.quiet;
+    renderFiles(o, module, chosen, files, jobsFor(o, files.size()), terminal, err);
+
+    const auto failures = static_cast<std::size_t>(
+        std::count_if(files.begin(), files.end(), [](const FileResult& f) { return !f.error.empty(); }));
+    if (o.json)
+        writeJson(o, files, failures, out);
+    else
+        reportText(o, files, failures, out, err);
     return failures == 0 ? 0 : 1;
 }
 

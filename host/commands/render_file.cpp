@@ -417,21 +417,19 @@ void noteLatePoints(const RenderOptions& o, RenderJob& job, std::ostream& err)
                    (late == 1 ? "is" : "are") + " not used");
 }
 
-// What the input's header promised and the file did not hold.
-void noteShortInput(const RenderOptions& o, const RenderJob& job, std::ostream& err)
+// What the input's header promised and the file did not hold; empty when
+// it held all.
+std::string shortInputNote(const RenderOptions& o, const RenderJob& job)
 {
-    if (o.quiet || o.json) return;
     const std::int64_t read = job.inputRead;
     if (read != job.reader.frames())
-        reportNote(err, "render",
-                   o.input + ": its header gives " + std::to_string(job.reader.frames()) +
-                       " frames, but the file holds " + std::to_string(read) + "; rendered those");
-    else if (job.reader.headerMismatch())
-        reportNote(err, "render",
-                   o.input +
-                       ": its header gives sizes the file does not hold (cut short, or a wrong header); "
-                       "rendered the " +
-                       std::to_string(read) + " frames it holds");
+        return o.input + ": its header gives " + std::to_string(job.reader.frames()) + " frames, but the file holds " +
+               std::to_string(read) + "; rendered those";
+    if (job.reader.headerMismatch())
+        return o.input +
+               ": its header gives sizes the file does not hold (cut short, or a wrong header); rendered the " +
+               std::to_string(read) + " frames it holds";
+    return {};
 }
 
 }  // namespace
@@ -461,7 +459,8 @@ std::string renderFile(const RenderOptions& o, const std::shared_ptr<LoadedModul
     if (why.empty()) why = commitOutputs(o, job);
     if (!why.empty()) return why;
     noteLatePoints(o, job, err);
-    noteShortInput(o, job, err);
+    summary.inputNote = shortInputNote(o, job);
+    if (!summary.inputNote.empty() && !o.quiet && !o.json) reportNote(err, "render", summary.inputNote);
     summary.className = job.plugin.pluginClass.name;
     summary.format = job.format.name;
     summary.sampleRate = job.reader.sampleRate();

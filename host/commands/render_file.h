@@ -24,6 +24,7 @@ struct RenderSummary {
     std::int64_t inputFrames = 0;
     std::int64_t tailFrames = 0;  // written past the input's end
     std::int64_t frames = 0;      // written in all
+    std::string inputNote;        // the input held less than its header said; empty when whole
 };
 
 // Checks of the options that do not depend on the files: an empty string or
@@ -35,7 +36,8 @@ std::string checkRenderOptions(const RenderOptions& o);
 // The options must have passed checkRenderOptions, which the caller reports
 // as a usage error. `framesDone`, when given, counts the frames rendered so
 // far (for a progress line); with `progressBar` a bar of its own is drawn on
-// a terminal.
+// a terminal. Notes go to `err` unless o.quiet or o.json; the one on an input
+// cut short is kept in the summary too.
 std::string renderFile(const RenderOptions& o, const std::shared_ptr<LoadedModule>& module,
                        const PluginClass& pluginClass, RenderSummary& summary, std::ostream& err,
                        std::atomic<std::int64_t>* framesDone = nullptr, bool progressBar = true);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <mutex>
 
 namespace qvhost {
 
@@ -24,10 +25,23 @@ std::string reasonOf(const char* text)
     return reason;
 }
 
-// libsndfile's reason, in words a user can act on where it has none.
-std::string openFailure(const std::string& path)
+// libsndfile keeps the error of a failed open in one place for the whole
+// process, which any other open overwrites: opens go one at a time, and a
+// failed one's text is taken before the next begins.
+std::mutex openLock;
+
+template <class Open>
+SNDFILE* openOne(Open open, std::string& failure)
 {
-    const std::string reason = reasonOf(sf_strerror(nullptr));
+    const std::lock_guard<std::mutex> hold(openLock);
+    SNDFILE* file = open();
+    if (file == nullptr) failure = reasonOf(sf_strerror(nullptr));
+    return file;
+}
+
+// libsndfile's reason, in words a user can act on where it has none.
+std::string openFailure(const std::string& path, const std::string& reason)
+{
     if (reason.find("SF_INFO struct incomplete") != std::string::npos)
         return "cannot read " + path + " as audio: its header gives no sample rate or no channels";
     return "cannot read " + path + " as audio: " + reason;
@@ -92,7 +106,9 @@ bool AudioReader::open(const std::string& path)
         return false;
     }
     SF_INFO info{};
-    return opened(sf_open(path.c_str(), SFM_READ, &info), info);
+    std::string failure;
+    SNDFILE* file = openOne([&] { return sf_open(path.c_str(), SFM_READ, &info); }, failure);
+    return opened(file, info, failure);
 }
 
 bool AudioReader::openMemory(const unsigned char* bytes, std::size_t size, const std::string& name)
@@ -102,15 +118,17 @@ bool AudioReader::openMemory(const unsigned char* bytes, std::size_t size, const
     static SF_VIRTUAL_IO io = {MemoryFile::length, MemoryFile::seek, MemoryFile::read, MemoryFile::write,
                                MemoryFile::tell};
     SF_INFO info{};
-    return opened(sf_open_virtual(&io, SFM_READ, &info, memory_.get()), info);
+    std::string failure;
+    SNDFILE* file = openOne([&] { return sf_open_virtual(&io, SFM_READ, &info, memory_.get()); }, failure);
+    return opened(file, info, failure);
 }
 
 // What every way of opening shares once libsndfile has answered.
-bool AudioReader::opened(SNDFILE* file, const SF_INFO& info)
+bool AudioReader::opened(SNDFILE* file, const SF_INFO& info, const std::string& failure)
 {
     file_ = file;
     if (file_ == nullptr) {
-        error_ = openFailure(path_);
+        error_ = openFailure(path_, failure);
         return false;
     }
     // libsndfile turns a rate of 0, NaN or 10^12 Hz in a header into some integer: refuse all outside the range.
@@ -168,9 +186,10 @@ bool AudioWriter::open(OutputFile& target, int channels, int sampleRate, std::in
     info.channels = channels;
     info.samplerate = sampleRate;
     info.format = format;
-    file_ = sf_open_fd(target.fd(), SFM_WRITE, &info, SF_FALSE);
+    std::string failure;
+    file_ = openOne([&] { return sf_open_fd(target.fd(), SFM_WRITE, &info, SF_FALSE); }, failure);
     if (file_ == nullptr) {
-        error_ = "cannot write " + path_ + ": " + reasonOf(sf_strerror(nullptr));
+        error_ = "cannot write " + path_ + ": " + failure;
         return false;
     }
     // Samples beyond full scale clip rather than wrap around in integer files.

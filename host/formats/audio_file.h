@@ -42,7 +42,8 @@ public:
 
 private:
     struct MemoryFile;
-    bool opened(sf_private_tag* file, const SF_INFO& info);
+    // `failure`: libsndfile's reason when the open failed.
+    bool opened(sf_private_tag* file, const SF_INFO& info, const std::string& failure);
 
     sf_private_tag* file_ = nullptr;
     std::unique_ptr<MemoryFile> memory_;

@@ -1,6 +1,7 @@
 #include "host/formats/vstpreset_file.h"
 
 #include <cstring>
+#include <string_view>
 
 #include "host/text/result_text.h"
 
@@ -40,7 +41,7 @@ std::string idText(const std::vector<unsigned char>& bytes, std::int64_t at)
         plain = plain && id[i] >= 0x20 && id[i] < 0x7F;
         printable += static_cast<char>(id[i]);
     }
-    return plain ? "\"" + printable + "\"" : hexBytes(id, 4);
+    return plain ? "\"" + printable + "\"" : hexBytes({id, 4});
 }
 
 std::string number(std::int64_t n) { return std::to_string(n); }
@@ -82,51 +83,49 @@ std::vector<unsigned char> PresetFile::data(const PresetChunk& chunk) const
     return {from, from + static_cast<std::ptrdiff_t>(chunk.size)};
 }
 
-bool readPreset(std::vector<unsigned char> bytes, PresetFile& preset, std::string& error)
+namespace {
+
+// The 48-byte header: magic, format version, class id and the list's offset.
+std::string readHeader(const std::vector<unsigned char>& bytes, PresetFile& preset)
 {
     const auto size = static_cast<std::int64_t>(bytes.size());
-    if (size < 4 || std::memcmp(bytes.data(), "VST3", 4) != 0) {
-        error = "not a .vstpreset file: it does not start with \"VST3\"";
-        if (size >= 4) error += " but with " + idText(bytes, 0);
-        return false;
-    }
-    if (size < kPresetHeaderSize) {
-        error = "truncated: the header needs 48 bytes, the file has " + number(size);
-        return false;
-    }
-    preset = PresetFile{};
+    if (size < 4 || std::memcmp(bytes.data(), "VST3", 4) != 0)
+        return "not a .vstpreset file: it does not start with \"VST3\"" +
+               (size >= 4 ? " but with " + idText(bytes, 0) : std::string());
+    if (size < kPresetHeaderSize) return "truncated: the header needs 48 bytes, the file has " + number(size);
     preset.version = static_cast<std::int32_t>(readLittle(bytes, 4, 4));
-    if (preset.version != kPresetVersion) {
-        error = "format version " + number(preset.version) + " is unknown (version 1 is the one in use)";
-        return false;
-    }
+    if (preset.version != kPresetVersion)
+        return "format version " + number(preset.version) + " is unknown (version 1 is the one in use)";
     preset.classIdText.assign(bytes.begin() + 8, bytes.begin() + 40);
-    if (char id[16]; !classIdFromText(preset.classIdText, id)) {
-        error = "the class id is not 32 hex digits";
-        return false;
-    }
+    if (char id[16]; !classIdFromText(preset.classIdText, id)) return "the class id is not 32 hex digits";
     preset.listOffset = readLittle(bytes, 40, 8);
-    if (preset.listOffset < kPresetHeaderSize || preset.listOffset > size - kListHeaderSize) {
-        error = "the chunk list offset " + number(preset.listOffset) + " lies outside the file's " + number(size) +
-                " bytes";
-        if (preset.listOffset >= 0 && preset.listOffset < kPresetHeaderSize) error += " (inside the header)";
-        return false;
-    }
-    if (std::memcmp(bytes.data() + preset.listOffset, "List", 4) != 0) {
-        error = "no chunk list at offset " + number(preset.listOffset) + ": found " + idText(bytes, preset.listOffset) +
-                " instead of \"List\"";
-        return false;
-    }
-    const std::int64_t count = readLittle(bytes, preset.listOffset + 4, 4);
-    if (count <= 0) {
-        error = "the chunk list has " + number(count) + " entries";
-        return false;
-    }
+    return {};
+}
+
+// The chunk list's place in the file and its number of entries, which must fit.
+std::string readListHead(const std::vector<unsigned char>& bytes, const PresetFile& preset, std::int64_t& count)
+{
+    const auto size = static_cast<std::int64_t>(bytes.size());
+    if (preset.listOffset < kPresetHeaderSize || preset.listOffset > size - kListHeaderSize)
+        return "the chunk list offset " + number(preset.listOffset) + " lies outside the file's " + number(size) +
+               " bytes" +
+               (preset.listOffset >= 0 && preset.listOffset < kPresetHeaderSize ? " (inside the header)" : "");
+    if (std::memcmp(bytes.data() + preset.listOffset, "List", 4) != 0)
+        return "no chunk list at offset " + number(preset.listOffset) + ": found " + idText(bytes, preset.listOffset) +
+               " instead of \"List\"";
+    count = readLittle(bytes, preset.listOffset + 4, 4);
+    if (count <= 0) return "the chunk list has " + number(count) + " entries";
     const std::int64_t room = (size - preset.listOffset - kListHeaderSize) / kEntrySize;
-    if (count > room) {
-        error = "truncated: the chunk list declares " + number(count) + " entries, the file holds " + number(room);
-        return false;
-    }
+    if (count > room)
+        return "truncated: the chunk list declares " + number(count) + " entries, the file holds " + number(room);
+    return {};
+}
+
+// Each entry of the list, every chunk placed inside the file and clear of
+// the header and the list.
+std::string readChunks(const std::vector<unsigned char>& bytes, PresetFile& preset, std::int64_t count)
+{
+    const auto size = static_cast<std::int64_t>(bytes.size());
     const std::int64_t listEnd = preset.listOffset + kListHeaderSize + count * kEntrySize;
     for (std::int64_t i = 0; i < count; ++i) {
         const std::int64_t at = preset.listOffset + kListHeaderSize + i * kEntrySize;
@@ -134,16 +133,23 @@ bool readPreset(std::vector<unsigned char> bytes, PresetFile& preset, std::strin
         c.id.assign(bytes.begin() + at, bytes.begin() + at + 4);
         c.offset = readLittle(bytes, at + 4, 8);
         c.size = readLittle(bytes, at + 12, 8);
-        if (std::string why = placeChunk(c, size, preset.listOffset, listEnd); !why.empty()) {
-            error = why;
-            return false;
-        }
+        if (std::string why = placeChunk(c, size, preset.listOffset, listEnd); !why.empty()) return why;
         preset.chunks.push_back(std::move(c));
     }
-    if (preset.find("Comp") == nullptr) {
-        error = "no \"Comp\" chunk: the file holds no processor state";
-        return false;
-    }
+    if (preset.find("Comp") == nullptr) return "no \"Comp\" chunk: the file holds no processor state";
+    return {};
+}
+
+}  // namespace
+
+bool readPreset(std::vector<unsigned char> bytes, PresetFile& preset, std::string& error)
+{
+    preset = PresetFile{};
+    std::int64_t count = 0;
+    error = readHeader(bytes, preset);
+    if (error.empty()) error = readListHead(bytes, preset, count);
+    if (error.empty()) error = readChunks(bytes, preset, count);
+    if (!error.empty()) return false;
     preset.bytes = std::move(bytes);
     return true;
 }
@@ -236,16 +242,22 @@ void appendUtf8(std::string& out, unsigned long code)
     }
 }
 
-std::string unescapeXml(const std::string& text)
+// The longest reference taken between '&' and ';' ("#x10FFFF", or a decimal
+// one with leading zeros): past it an '&' is a character of its own, so a
+// run of them costs one look each.
+constexpr std::size_t kLongestReference = 32;
+
+std::string unescapeXml(std::string_view text)
 {
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        const std::size_t semicolon = text[i] == '&' ? text.find(';', i) : std::string::npos;
-        if (semicolon == std::string::npos) {
+        const std::size_t semicolon =
+            text[i] == '&' ? text.substr(i + 1, kLongestReference + 1).find(';') : std::string_view::npos;
+        if (semicolon == std::string_view::npos) {
             out += text[i];
             continue;
         }
-        const std::string name = text.substr(i + 1, semicolon - i - 1);
+        const std::string name(text.substr(i + 1, semicolon));
         bool known = false;
         for (const Entity& e : kEntities)
             if (name == e.name) {
@@ -263,15 +275,15 @@ std::string unescapeXml(const std::string& text)
             out += text[i];
             continue;
         }
-        i = semicolon;
+        i += semicolon + 1;
     }
     return out;
 }
 
 // The value of attribute `name` in one element's text.
-std::optional<std::string> xmlAttribute(const std::string& element, const std::string& name)
+std::optional<std::string> xmlAttribute(std::string_view element, std::string_view name)
 {
-    for (std::size_t at = element.find(name); at != std::string::npos; at = element.find(name, at + 1)) {
+    for (std::size_t at = element.find(name); at != std::string_view::npos; at = element.find(name, at + 1)) {
         const bool starts = at > 0 && (element[at - 1] == ' ' || element[at - 1] == '\t' || element[at - 1] == '\n');
         std::size_t i = at + name.size();
         while (i < element.size() && element[i] == ' ') ++i;
@@ -280,7 +292,7 @@ std::optional<std::string> xmlAttribute(const std::string& element, const std::s
         while (i < element.size() && element[i] == ' ') ++i;
         if (i >= element.size() || (element[i] != '"' && element[i] != '\'')) continue;
         const std::size_t close = element.find(element[i], i + 1);
-        if (close == std::string::npos) return std::nullopt;
+        if (close == std::string_view::npos) return std::nullopt;
         return unescapeXml(element.substr(i + 1, close - i - 1));
     }
     return std::nullopt;
@@ -298,16 +310,22 @@ std::string presetInfoXml(const PresetAttributes& attributes)
     return xml;
 }
 
+// One pass: an element ends at its '>', and a '<' before that (which XML
+// does not allow inside one) ends it unread, so no byte is looked at twice.
 PresetAttributes presetInfoAttributes(const std::string& xml)
 {
     PresetAttributes attributes;
-    for (std::size_t at = xml.find("<Attribute"); at != std::string::npos; at = xml.find("<Attribute", at + 1)) {
-        const std::size_t end = xml.find('>', at);
-        if (end == std::string::npos) break;
-        const std::string element = xml.substr(at, end - at);
-        const auto id = xmlAttribute(element, "id");
-        const auto value = xmlAttribute(element, "value");
-        if (id && value) attributes.emplace_back(*id, *value);
+    const std::string_view text(xml);
+    for (std::size_t at = text.find("<Attribute"); at != std::string_view::npos;) {
+        const std::size_t end = text.find_first_of("<>", at + 1);
+        if (end == std::string_view::npos) break;
+        if (text[end] == '>') {
+            const std::string_view element = text.substr(at, end - at);
+            const auto id = xmlAttribute(element, "id");
+            const auto value = xmlAttribute(element, "value");
+            if (id && value) attributes.emplace_back(*id, *value);
+        }
+        at = text.find("<Attribute", end);
     }
     return attributes;
 }

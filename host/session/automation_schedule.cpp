@@ -1,6 +1,7 @@
 #include "host/session/automation_schedule.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace qvhost {
 
@@ -15,17 +16,19 @@ void AutomationSchedule::settle()
     if (settled_) return;
     std::stable_sort(points_.begin(), points_.end(),
                      [](const ParameterPoint& a, const ParameterPoint& b) { return a.sample < b.sample; });
-    // Keep the last of equal (sample, id) pairs: a queue holds one value per offset.
+    // Keep the last of equal (sample, id) pairs, in the place of the first: a
+    // queue holds one value per offset. One look-up per point, whatever the
+    // number of parameters at one sample.
     std::vector<ParameterPoint> kept;
+    kept.reserve(points_.size());
+    std::unordered_map<Steinberg_Vst_ParamID, std::size_t> keptAt;  // of the points at the current sample
     for (const ParameterPoint& p : points_) {
-        bool replaced = false;
-        for (auto k = kept.rbegin(); k != kept.rend() && k->sample == p.sample; ++k)
-            if (k->id == p.id) {
-                k->normalized = p.normalized;
-                replaced = true;
-                break;
-            }
-        if (!replaced) kept.push_back(p);
+        if (kept.empty() || kept.back().sample != p.sample) keptAt.clear();
+        const auto [at, fresh] = keptAt.try_emplace(p.id, kept.size());
+        if (fresh)
+            kept.push_back(p);
+        else
+            kept[at->second].normalized = p.normalized;
     }
     points_ = std::move(kept);
     settled_ = true;
@@ -45,10 +48,10 @@ void AutomationSchedule::fill(ParameterChanges& changes, std::int64_t start, std
     changes.clear();
     auto bySample = [](const ParameterPoint& p, std::int64_t s) { return p.sample < s; };
     auto it = std::lower_bound(points_.begin(), points_.end(), start, bySample);
+    // Queues in the order their parameters first appear in the block.
+    std::unordered_map<Steinberg_Vst_ParamID, ParamValueQueue*> queueOf;
     for (; it != points_.end() && it->sample < start + samples; ++it) {
-        ParamValueQueue* queue = nullptr;
-        for (ParamValueQueue& q : changes.queues)
-            if (q.id == it->id) queue = &q;
+        ParamValueQueue*& queue = queueOf[it->id];
         if (queue == nullptr) queue = &changes.add(it->id);
         queue->points.emplace_back(static_cast<std::int32_t>(it->sample - start), it->normalized);
     }

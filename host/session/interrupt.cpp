@@ -4,6 +4,8 @@
 #include <csignal>
 #include <cstring>
 
+#include "host/session/plugin_call.h"
+
 #if !defined(_WIN32)
 #include <unistd.h>
 #endif
@@ -35,11 +37,57 @@ bool isFault(int signal)
 }
 
 struct sigaction previous[NSIG];
+const char* commandName = "";
 
 void removeTemporaryFiles()
 {
     for (auto& slot : temporaryFiles)
         if (const char* path = slot.exchange(nullptr)) ::unlink(path);
+}
+
+// Text to standard error by write() alone, as a signal handler may.
+void say(const char* text)
+{
+    for (std::size_t left = std::strlen(text); left > 0;) {
+        const ssize_t n = ::write(STDERR_FILENO, text, left);
+        if (n <= 0) return;
+        text += n;
+        left -= static_cast<std::size_t>(n);
+    }
+}
+
+const char* faultName(int signal)
+{
+    switch (signal) {
+        case SIGSEGV:
+            return "SIGSEGV, a memory access fault";
+        case SIGBUS:
+            return "SIGBUS, a bus error";
+        case SIGILL:
+            return "SIGILL, an illegal instruction";
+        case SIGFPE:
+            return "SIGFPE, an arithmetic fault";
+        case SIGABRT:
+            return "SIGABRT, it aborted";
+        case SIGTRAP:
+            return "SIGTRAP, a trap";
+        default:
+            return "SIGSYS, a bad system call";
+    }
+}
+
+// A fault inside a plug-in call is the plug-in's: say so, clean up, exit 1.
+void endByPluginCrash(int signal, const char* call)
+{
+    say("qvhost ");
+    say(commandName);
+    say(": error: the plug-in crashed in ");
+    say(call);
+    say(" (");
+    say(faultName(signal));
+    say("); no output written\n");
+    removeTemporaryFiles();
+    _exit(1);
 }
 
 // A command still running this long after a request to stop is stuck where
@@ -75,6 +123,8 @@ void onSignal(int signal)
         return;
     }
     // A crash, or a second request to stop (blocked until this handler returns).
+    if (isFault(signal))
+        if (const char* call = currentPluginCall()) endByPluginCrash(signal, call);
     endBy(signal);
 }
 
@@ -130,7 +180,15 @@ void install()
 #endif
 }  // namespace
 
-void catchInterrupts() { install(); }
+void catchInterrupts(const char* command)
+{
+#if !defined(_WIN32)
+    commandName = command;
+#else
+    (void)command;
+#endif
+    install();
+}
 
 bool interrupted() { return stopSignal != 0; }
 

@@ -11,8 +11,10 @@
 namespace qvhost {
 
 // Catches every catchable signal whose default is to end the process, from
-// now on. Safe to call more than once.
-void catchInterrupts();
+// now on. Safe to call more than once. A crash inside a plug-in call (see
+// plugin_call.h) is reported as "qvhost COMMAND: error: the plug-in crashed
+// in process (...)" and ends the process with exit code 1.
+void catchInterrupts(const char* command = "");
 bool interrupted();
 // The signal that asked to stop, 0 while none has, and its number and name
 // for a message: "signal 1 (Hangup)".

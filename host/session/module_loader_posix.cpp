@@ -4,6 +4,7 @@
 #endif
 
 #include "host/session/module_loader.h"
+#include "host/session/plugin_call.h"
 
 namespace qvhost {
 
@@ -44,7 +45,10 @@ bool LoadedModule::open(const std::string& bundlePath)
 {
     close();
     binaryPath_ = bundleBinaryPath(bundlePath);
-    handle_ = dlopen(binaryPath_.c_str(), RTLD_NOW | RTLD_LOCAL);
+    {
+        PluginCall call("loading the module (its static constructors)");
+        handle_ = dlopen(binaryPath_.c_str(), RTLD_NOW | RTLD_LOCAL);
+    }
     if (handle_ == nullptr) {
         const char* why = dlerror();
         error_ = "cannot load " + binaryPath_ + ": " + (why ? why : "unknown error");
@@ -79,12 +83,14 @@ void* LoadedModule::symbol(const char* name) const { return handle_ ? dlsym(hand
 bool LoadedModule::callEntry() const
 {
     auto entry = reinterpret_cast<QvModuleEntryFn>(symbol(kEntryName));
+    PluginCall call(kEntryName);
     return entry != nullptr && entry(handle_);
 }
 
 bool LoadedModule::callExit() const
 {
     auto exitFn = reinterpret_cast<QvModuleExitFn>(symbol(kExitName));
+    PluginCall call(kExitName);
     return exitFn != nullptr && exitFn();
 }
 

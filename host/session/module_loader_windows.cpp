@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "host/session/module_loader.h"
+#include "host/session/plugin_call.h"
 
 namespace qvhost {
 
@@ -40,7 +41,11 @@ bool LoadedModule::open(const std::string& bundlePath)
 {
     close();
     binaryPath_ = bundleBinaryPath(bundlePath);
-    HMODULE module = LoadLibraryA(binaryPath_.c_str());
+    HMODULE module = nullptr;
+    {
+        PluginCall call("loading the module (DllMain)");
+        module = LoadLibraryA(binaryPath_.c_str());
+    }
     if (module == nullptr) {
         error_ = "cannot load " + binaryPath_ + ": error " + std::to_string(GetLastError());
         return false;

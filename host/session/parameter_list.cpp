@@ -1,11 +1,14 @@
 #include "host/session/parameter_list.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cctype>
 
+#include "host/session/plugin_call.h"
+#include "host/session/plugin_session.h"
 #include "host/text/ascii_case.h"
 #include "host/text/message_text.h"
 #include "host/text/utf16.h"
@@ -53,7 +56,10 @@ bool showsValue(const std::string& text, double value)
 std::vector<ParameterDescription> describeParameters(Steinberg_Vst_IEditController* controller)
 {
     std::vector<ParameterDescription> out;
-    const Steinberg_int32 count = controller->lpVtbl->getParameterCount(controller);
+    PluginCall call("getParameterInfo");
+    // A session refuses counts past the limit; a controller asked directly is read no further.
+    const Steinberg_int32 count = std::min(controller->lpVtbl->getParameterCount(controller), kMaxParameters);
+    out.reserve(static_cast<std::size_t>(std::max(count, 0)));
     for (Steinberg_int32 i = 0; i < count; ++i) {
         Steinberg_Vst_ParameterInfo info{};
         if (controller->lpVtbl->getParameterInfo(controller, i, &info) != Steinberg_kResultOk) continue;
@@ -66,6 +72,7 @@ std::vector<ParameterDescription> describeParameters(Steinberg_Vst_IEditControll
 std::string valueText(Steinberg_Vst_IEditController* controller, Steinberg_Vst_ParamID id, double normalized)
 {
     Steinberg_Vst_String128 text{};
+    PluginCall call("getParamStringByValue");
     if (controller->lpVtbl->getParamStringByValue(controller, id, normalized, text) != Steinberg_kResultOk) return "?";
     return utf8FromUtf16(text);
 }

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "host/session/plugin_call.h"
 #include "host/text/ascii_case.h"
 #include "host/text/message_text.h"
 #include "host/text/result_text.h"
@@ -33,6 +34,7 @@ std::vector<PluginClass> audioClasses(Steinberg_IPluginFactory3* factory)
 {
     std::vector<PluginClass> classes;
     if (factory == nullptr) return classes;
+    const PluginCall call("the factory's countClasses or getClassInfo");
     const Steinberg_int32 count = factory->lpVtbl->countClasses(factory);
     for (Steinberg_int32 i = 0; i < count; ++i) {
         Steinberg_PClassInfo info{};
@@ -50,6 +52,7 @@ std::vector<PluginClass> audioClasses(Steinberg_IPluginFactory3* factory)
 std::vector<std::optional<Steinberg_PClassInfo2>> classInfos2(Steinberg_IPluginFactory3* factory)
 {
     std::vector<std::optional<Steinberg_PClassInfo2>> infos;
+    const PluginCall call("the factory's getClassInfo2");
     void* answer = nullptr;
     if (factory->lpVtbl->queryInterface(factory, Steinberg_IPluginFactory2_iid.bytes, &answer) != Steinberg_kResultOk ||
         answer == nullptr)

@@ -14,6 +14,12 @@
 
 namespace qvhost {
 
+// The most a plug-in may report; more is refused by name before anything is
+// sized by it.
+inline constexpr Steinberg_int32 kMaxBuses = 1024;          // of each kind and direction
+inline constexpr Steinberg_int32 kMaxChannels = 1024;       // of a main bus
+inline constexpr Steinberg_int32 kMaxParameters = 1 << 20;  // of the controller
+
 class PluginSession {
 public:
     PluginSession() = default;
@@ -26,7 +32,7 @@ public:
 
     // Creates processor and controller, uninitialized. False with error().
     bool create(const PluginClass& plugin);
-    // initialize(), attachController() and setupBuses().
+    // initialize(), attachController(), setupBuses() and the parameter count checked.
     bool start();
     // Initializes the controller, gives it the handler and the processor's state.
     bool attachController();
@@ -69,6 +75,9 @@ public:
 
 private:
     bool fail(std::string message);
+    bool countsInRange();
+    bool channelsOutOfRange(const char* direction, const Steinberg_Vst_BusInfo& bus);
+    bool parameterCountInRange();
 
     Steinberg_Vst_IComponent* component_ = nullptr;
     Steinberg_Vst_IAudioProcessor* processor_ = nullptr;

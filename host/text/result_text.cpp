@@ -35,15 +35,16 @@ std::string tuidText(const char* bytes, QvTuidOrder order)
     return out;
 }
 
-std::string hexBytes(const unsigned char* bytes, std::size_t count)
+std::string hexBytes(std::span<const unsigned char> bytes, std::size_t limit)
 {
     static const char* hex = "0123456789ABCDEF";
     std::string out;
-    for (std::size_t i = 0; i < count; ++i) {
+    for (std::size_t i = 0; i < bytes.size() && i < limit; ++i) {
         if (i > 0) out += ' ';
         out += hex[bytes[i] >> 4];
         out += hex[bytes[i] & 15];
     }
+    if (bytes.size() > limit) out += " ...";
     return out;
 }
 

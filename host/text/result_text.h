@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
 
 #include "abi/vst3_abi.h"
@@ -15,7 +16,8 @@ std::string resultText(Steinberg_tresult result);
 // (the platform's by default): the same text on every platform.
 std::string tuidText(const char* bytes, QvTuidOrder order = kQvPlatformTuidOrder);
 
-// "00 48 42 FF": `count` bytes as upper-case hex pairs, one space between.
-std::string hexBytes(const unsigned char* bytes, std::size_t count);
+// "00 48 42 FF": the first `limit` bytes as upper-case hex pairs, one space
+// between, and " ..." when there are more.
+std::string hexBytes(std::span<const unsigned char> bytes, std::size_t limit = 32);
 
 }  // namespace qvhost

@@ -132,8 +132,30 @@ def process_seeds():
         put("process", f"random_{i}", bytes(rng.randrange(256) for _ in range(96)))
 
 
+def preset_seeds():
+    # A preset whose 'Info' chunk is a quarter megabyte of the markup's pieces,
+    # in two long stretches that never close: element openings without their
+    # '>', then references without their ';'. Mutations of it stay large,
+    # where a parser that looks at bytes more than once is slow. The other
+    # seeds of this target are files as hosts wrote them, kept as they are.
+    rng = random.Random(23)
+    openings = ["<Attribute ", " id", '="', "'", " value", "&amp", "&"]
+    references = ["&", "&&", "&#x41", "&amp", "&lt", " "]
+    info = "".join(rng.choice(openings) for _ in range(90000))[: 384 * 1024] + ">"
+    info += "".join(rng.choice(references) for _ in range(150000))[: 128 * 1024] + ";"
+    comp = blob(3.0, 1.0)
+    header = b"VST3" + struct.pack("<i", 1) + b"DBB69834070348D28F1698C599CCBB0D"
+    info_at = 48 + len(comp)
+    list_at = info_at + len(info)
+    entries = b"Comp" + struct.pack("<qq", 48, len(comp)) + b"Info" + struct.pack("<qq", info_at, len(info))
+    data = header + struct.pack("<q", list_at) + comp + info.encode() + b"List" + struct.pack("<i", 2) + entries
+    put("vstpreset", "large_info", data)
+
+
 if __name__ == "__main__":
-    shutil.rmtree(os.path.join(HERE, "corpus"), ignore_errors=True)
+    for target in ("processor_state", "controller_state", "value_text", "automation_file", "audio_file", "process"):
+        shutil.rmtree(os.path.join(HERE, "corpus", target), ignore_errors=True)
+    preset_seeds()
     state_seeds()
     value_text_seeds()
     automation_seeds()

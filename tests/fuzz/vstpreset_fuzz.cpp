@@ -1,6 +1,9 @@
 // The .vstpreset reader over the fuzzer's bytes: a file it accepts has every
 // chunk inside the file and clear of the header and the list, a 'Comp'
-// chunk, and writes back into a file that reads the same.
+// chunk, and writes back into a file that reads the same. The bytes are also
+// read as the 'Info' chunk's markup on their own, so large text reaches that
+// parser without a file around it (an input that takes long is a finding:
+// tests/fuzz/vstpreset.options).
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -10,6 +13,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    qvhost::presetInfoAttributes(std::string(reinterpret_cast<const char*>(data), size));
     qvhost::PresetFile preset;
     std::string error;
     if (!qvhost::readPreset(std::vector<unsigned char>(data, data + size), preset, error)) {

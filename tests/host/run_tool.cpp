@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -67,16 +69,29 @@ ToolProcess::~ToolProcess()
     if (err_ >= 0) close(err_);
 }
 
-ToolRun ToolProcess::finish()
+ToolRun ToolProcess::finish(int killAfterSeconds)
 {
     ToolRun run;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(killAfterSeconds);
     run.err = startError_;
     // Read both pipes together, so neither can fill up and stall the tool.
     pollfd fds[2] = {{out_, POLLIN, 0}, {err_, POLLIN, 0}};
     std::string* sinks[2] = {&run.out, &run.err};
     int open = (out_ >= 0) + (err_ >= 0);
     while (open > 0) {
-        if (poll(fds, 2, -1) < 0) break;
+        int wait = -1;
+        if (killAfterSeconds > 0 && !run.killed) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            wait = static_cast<int>(std::max<std::int64_t>(0, left.count()));
+        }
+        const int ready = poll(fds, 2, wait);
+        if (ready < 0) break;
+        if (ready == 0) {
+            kill(pid_, SIGKILL);
+            run.killed = true;
+            continue;
+        }
         for (int i = 0; i < 2; ++i) {
             if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP))) continue;
             char buffer[4096];
@@ -106,6 +121,8 @@ ToolRun runQvhost(const std::vector<std::string>& arguments, const std::vector<s
 {
     return ToolProcess(arguments, environment).finish();
 }
+
+std::string hostileBundle() { return QV_HOSTILE_DIR "/qv_hostile_fx.vst3"; }
 
 std::string stereoBundle(const std::string& fault)
 {

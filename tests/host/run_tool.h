@@ -15,6 +15,7 @@ struct ToolRun {
     int exitCode = -1;  // -1 when it did not exit normally
     int signal = 0;     // the signal that ended it, if one did
     long peakMemoryKiB = 0;
+    bool killed = false;  // still running at finish()'s deadline
     std::string out;
     std::string err;
 };
@@ -28,7 +29,9 @@ public:
     ToolProcess(const ToolProcess&) = delete;
     ToolProcess& operator=(const ToolProcess&) = delete;
     pid_t pid() const { return pid_; }
-    ToolRun finish();
+    // Waits until it ends, or with `killAfterSeconds` at most that long
+    // before it is killed.
+    ToolRun finish(int killAfterSeconds = 0);
 
 private:
     pid_t pid_ = -1;
@@ -41,6 +44,8 @@ ToolRun runQvhost(const std::vector<std::string>& arguments, const std::vector<s
 
 // The second plug-in's bundle, or its broken build of `fault`.
 std::string stereoBundle(const std::string& fault = "");
+// The hostile plug-in's bundle, whose classes each answer one call wrongly.
+std::string hostileBundle();
 
 // The arguments of rendering `in` into `out` through the bundle under test,
 // with `extra` after them.
