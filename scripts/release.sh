@@ -79,6 +79,7 @@ install_notes() { # NOTES ARCH HAS_LV2 CRLF
     if [ "$4" = 1 ]; then sed 's/$/\r/'; else cat; fi
 }
 
+[ "$build" -eq 0 ] || [ "$packages" -eq 0 ] || bash "$src/scripts/install-deps.sh" release
 mkdir -p "$out"
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
