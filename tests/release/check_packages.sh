@@ -16,7 +16,7 @@ presets="/usr/share/vst3/presets/Kelvidor/Quorvel vibrato example"
 # Every file and folder but those apt and dpkg keep for themselves and the
 # scratch and log folders.
 files() {
-  find / -xdev \( -path /proc -o -path /sys -o -path /dev -o -path /run -o -path /tmp -o -path /home \
+  sudo find / -xdev \( -path /proc -o -path /sys -o -path /dev -o -path /run -o -path /tmp -o -path /home \
     -o -path /var/cache -o -path /var/lib/apt -o -path /var/lib/dpkg -o -path /var/log \) -prune -o -print | sort
 }
 
