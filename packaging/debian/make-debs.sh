@@ -41,11 +41,12 @@ for component in plugin host lv2; do
   cmake --install "$build" --prefix "$stage" --component "$component" >/dev/null
 done
 
-# The changelog in Debian's form, one entry per version of CHANGELOG.md, each
-# dated by the commit that added its heading.
+# The changelog in Debian's form, one entry per version of CHANGELOG.md (a
+# heading that is no version, such as one for changes not yet released, is
+# left out), each dated by the commit that added its heading.
 debian_changelog() { # PACKAGE
   local v title when
-  grep '^## ' "$src/CHANGELOG.md" | while read -r _ v title; do
+  grep '^## [0-9]' "$src/CHANGELOG.md" | while read -r _ v title; do
     title=${title#— }
     when=$(git -C "$src" log --format=%ct -S"## $v " -- CHANGELOG.md 2>/dev/null | tail -n 1)
     printf '%s (%s) unstable; urgency=medium\n\n  * %s.\n' "$1" "$v" "${title^}"
