@@ -39,7 +39,8 @@ for mode in AllUsers CurrentUser; do
   # Another vendor's plug-in in the same folder stays.
   [ "$mode" = CurrentUser ] || { mkdir -p "$vst3/other.vst3/Contents" && echo other >"$vst3/other.vst3/Contents/file"; }
   before=$(files)
-  echo "uninstall entry before: $(entry "$modeKey" | tr '\n' ' ' | sed 's/^$/none/')"
+  shown=$(entry "$modeKey" | tr '\n' ' ')
+  echo "uninstall entry before: ${shown:-none}"
   "$wine" "$setup" /S "/$mode" >/dev/null 2>&1 || fail "setup /S /$mode exited $?"
   "$wineserver" -w
   bundle=$vst3/qv_vibrato_fx.vst3
