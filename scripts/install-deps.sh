@@ -24,6 +24,11 @@ aarch64=(
   # Linux aarch64 cross-build; its tests run under qemu-user
   g++-aarch64-linux-gnu binutils-aarch64-linux-gnu qemu-user googletest
 )
+release=(
+  # the release's Debian packages (dpkg-shlibdeps, lintian), Windows
+  # installer (makensis) and reproducible archives (python3)
+  dpkg-dev lintian nsis python3
+)
 macos=(
   # macOS cross-build: clang, ld64.lld and the llvm tools that check the binary;
   # the headers come from npm (node and npm below)
@@ -32,7 +37,7 @@ macos=(
 case "${1:-all}" in
   all)
     packages+=(
-      "${windows[@]}" "${aarch64[@]}" "${macos[@]}" "${fuzz[@]}"
+      "${windows[@]}" "${aarch64[@]}" "${macos[@]}" "${fuzz[@]}" "${release[@]}"
       # a real host that scans the bundle
       ardour
       # benchmark peers
@@ -45,7 +50,8 @@ case "${1:-all}" in
   aarch64) packages+=("${aarch64[@]}") ;;
   macos) packages+=("${macos[@]}") ;;
   fuzz) packages+=("${fuzz[@]}") ;;
-  *) echo "usage: $0 [all|build|windows|aarch64|macos|fuzz]" >&2; exit 2 ;;
+  release) packages+=("${release[@]}") ;;
+  *) echo "usage: $0 [all|build|windows|aarch64|macos|fuzz|release]" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -20,20 +20,9 @@ bash scripts/test-fuzz.sh
 for extra in scripts/test-windows.sh scripts/test-linux-aarch64.sh scripts/test-macos.sh; do
   bash "$extra"
 done
-# The release archives from the builds above, each as a user unpacks it (the
-# Windows one run under wine, the aarch64 one under qemu).
+# What users download, from the builds above, each piece as a user meets it.
 echo "=== release ==="
-bash scripts/release.sh
-cached() { sed -n "s/^$2:[A-Z]*=//p" "build/$1/CMakeCache.txt"; }
-version=$(cached linux CMAKE_PROJECT_VERSION)
-for platform in $(bash scripts/release.sh --list); do
-  case "$platform" in
-    windows-*) run="env WINEPREFIX=$PWD/build/windows/wine WINEDEBUG=-all $(cached windows QV_WINE64)" ;;
-    linux-aarch64) run="$(cached linux-aarch64 QV_QEMU_AARCH64) -L /usr/aarch64-linux-gnu -E LD_LIBRARY_PATH=/usr/aarch64-linux-gnu/lib" ;;
-    *) run= ;;
-  esac
-  QV_RUN=$run bash tests/release/check_archive.sh build/release "$platform" "$version"
-done
+bash scripts/test-release.sh
 # The README on a pristine Debian 12 root.
 bash scripts/test-fresh-debian.sh
 echo "=== all tests passed ==="

@@ -2,6 +2,8 @@
 # Proves the README on a fresh machine: in a pristine Debian 12 root (minbase
 # with git, ca-certificates and sudo, nothing else), a user with sudo clones
 # HEAD, runs the README's first command and then the Linux tests.
+# With --packages DIR, the user installs this machine's Debian packages from
+# DIR there instead, uses and purges them (tests/release/check_packages.sh).
 #
 # The pristine root is made once with debootstrap from this machine's own apt
 # mirror and kept as a tarball in the cache folder (QV_FRESH_CACHE, default
@@ -15,6 +17,11 @@ cache=${QV_FRESH_CACHE:-/var/cache/qv-fresh-root}
 suite=bookworm
 start=$SECONDS
 include=git,ca-certificates,sudo
+debs=
+if [ "${1:-}" = --packages ]; then
+  debs=$(cd "$2" && pwd)
+  set -- --packages "$debs"
+fi
 
 if [ "$(id -u)" -ne 0 ]; then
   exec sudo --preserve-env=QV_JOBS,QV_FRESH_CACHE bash "$0" "$@"
@@ -135,17 +142,27 @@ git clone --quiet --no-checkout "$src" "$root/home/qv/qv_vibrato_fx"
 git -C "$root/home/qv/qv_vibrato_fx" checkout --quiet --detach "$head"
 chroot "$root" /bin/chown -R qv:qv /home/qv/qv_vibrato_fx
 
-echo "=== fresh $suite root: README's first command, then the Linux tests (HEAD $head) ==="
+if [ -n "$debs" ]; then
+  mkdir "$root/home/qv/debs"
+  cp "$debs"/*_"$(dpkg --print-architecture)".deb "$root/home/qv/debs/"
+  chroot "$root" /bin/chown -R qv:qv /home/qv/debs
+  what="the Debian packages installed, used and purged"
+  run='bash ~/qv_vibrato_fx/tests/release/check_packages.sh ~/debs'
+else
+  what="README's first command, then the Linux tests"
+  run='cd ~/qv_vibrato_fx
+    bash scripts/build-and-demo.sh
+    ctest --preset linux -j "$QV_JOBS"'
+fi
+echo "=== fresh $suite root: $what (HEAD $head) ==="
 # In a session of its own, waited for in the background, so that a signal to
 # this script stops it and the cleanup runs at once.
 setsid env -i /usr/sbin/chroot "$root" /usr/sbin/runuser -u qv -- /usr/bin/env -i \
   HOME=/home/qv USER=qv LOGNAME=qv SHELL=/bin/bash LANG=C.UTF-8 \
   PATH=/usr/local/bin:/usr/bin:/bin:/usr/local/sbin:/usr/sbin:/sbin \
   NODE_EXTRA_CA_CERTS=/etc/ssl/certs/ca-certificates.crt QV_JOBS="$jobs" \
-  /bin/bash -c 'set -euo pipefail
-    cd ~/qv_vibrato_fx
-    bash scripts/build-and-demo.sh
-    ctest --preset linux -j "$QV_JOBS"' &
+  /bin/bash -c "set -euo pipefail
+    $run" &
 inside=$!
 wait "$inside"
 inside=

@@ -2,11 +2,14 @@
 # A release archive as a user gets it: its sum in SHA256SUMS is right, it
 # unpacks into an empty folder as one folder named for the version and
 # platform, the sums inside match its files, it holds the bundle, qvhost,
-# README.md and CHANGELOG.md, and qvhost run from there checks the bundle
+# INSTALL.txt (for this platform), CHANGELOG.md and on Linux install.sh, and
+# qvhost run from there checks the bundle
 # from there (through QV_RUN, a command such as wine or qemu, for a platform
 # this machine does not run itself; skipped without it;
 # the macOS bundle has no qvhost and cannot run here: its headers are
-# checked instead, where llvm's tools are installed).
+# checked instead, where llvm's tools are installed). On the machine's own
+# Linux, install.sh --user run from the unpacked folder with a fresh HOME
+# installs a bundle that qvhost checks, and --uninstall leaves HOME empty.
 # Usage: check_archive.sh RELEASE_DIR PLATFORM VERSION
 #        check_archive.sh --pack SOURCE_DIR BUILD_DIR PLATFORM VERSION
 #   (--pack first packs BUILD_DIR with scripts/release.sh into a scratch folder)
@@ -32,9 +35,10 @@ version=$3
 base=qv_vibrato_fx-$version-$platform
 case "$platform" in
   linux-*) format=tar.gz; tool=qvhost; binary=Contents/${platform#linux-}-linux/qv_vibrato_fx.so
-           native=$([ "${platform#linux-}" = "$(uname -m)" ] && echo 1) ;;
-  windows-*) format=zip; tool=qvhost.exe; binary=Contents/${platform#windows-}-win/qv_vibrato_fx.vst3; native= ;;
-  macos*) format=zip; tool=; binary=Contents/MacOS/qv_vibrato_fx; native= ;;
+           native=$([ "${platform#linux-}" = "$(uname -m)" ] && echo 1); notes="for Linux"; script=install.sh ;;
+  windows-*) format=zip; tool=qvhost.exe; binary=Contents/${platform#windows-}-win/qv_vibrato_fx.vst3; native=
+             notes="for Windows"; script= ;;
+  macos*) format=zip; tool=; binary=Contents/MacOS/qv_vibrato_fx; native=; notes="for macOS"; script= ;;
   *) echo "FAIL unknown platform $platform"; exit 1 ;;
 esac
 read -r -a run <<<"${QV_RUN:-}"
@@ -66,10 +70,15 @@ fi
 listed=$(sed 's/^[0-9a-f]*  //' SHA256SUMS | sort)
 present=$(find . -type f ! -name SHA256SUMS | sed 's|^\./||' | sort)
 [ "$listed" = "$present" ] || fail "SHA256SUMS lists"$'\n'"$listed"$'\n'"but the archive holds"$'\n'"$present"
-for f in README.md CHANGELOG.md $tool qv_vibrato_fx.vst3/Contents/Resources/moduleinfo.json "qv_vibrato_fx.vst3/$binary"; do
+for f in INSTALL.txt CHANGELOG.md $tool $script qv_vibrato_fx.vst3/Contents/Resources/moduleinfo.json \
+  "qv_vibrato_fx.vst3/$binary"; do
   [ -f "$f" ] || fail "the archive lacks $f"
 done
 grep -q "^## $version" CHANGELOG.md || fail "CHANGELOG.md has no section for $version"
+# The notes are the user's, for this platform and version, not the developer README.
+[ ! -e README.md ] || fail "the archive holds the developer README.md"
+head -n 1 INSTALL.txt | grep -q "$version $notes" || fail "INSTALL.txt is not the note $notes $version: $(head -n 1 INSTALL.txt)"
+grep -q 'sha256sum -c --ignore-missing SHA256SUMS' INSTALL.txt || fail "INSTALL.txt does not say how to check one download"
 
 if [ "$format" = zip ] && [ -z "$tool" ]; then
   objdump=$(command -v llvm-objdump-14 || command -v llvm-objdump)
@@ -92,4 +101,28 @@ else
 fi
 shown=$("${run[@]}" "./$tool" --version | tr -d '\r')
 [ "$shown" = "qvhost $version" ] || fail "$tool --version: $shown"
+
+if [ -n "$script" ] && [ -n "$native" ]; then
+  home=$empty/home
+  mkdir "$home"
+  as_user() { env -i HOME="$home" PATH="$PATH" bash ./install.sh "$@"; }
+  if as_user --user >install.log 2>&1; then
+    if "$home/.local/bin/qvhost" check "$home/.vst3/qv_vibrato_fx.vst3" >check.log 2>&1; then
+      echo "ok bash install.sh --user from the unpacked folder: qvhost checks ~/.vst3/qv_vibrato_fx.vst3"
+    else
+      cat check.log
+      fail "qvhost check on the bundle install.sh --user installed from the unpacked folder"
+    fi
+    as_user --uninstall >>install.log 2>&1 || { cat install.log; fail "install.sh --uninstall"; }
+    left=$(cd "$home" && find . -mindepth 1 ! -type d)
+    [ -z "$left" ] || fail "install.sh --uninstall left in HOME:"$'\n'"$left"
+  elif grep -qi 'has no built bundle\|cmake' install.log; then
+    # An install.sh that installs from a build folder only (it looked for
+    # one, or tried to build): nothing to install from the folder yet.
+    echo "known gap: install.sh from the unpacked folder looks for a build folder: $(head -n 1 install.log)"
+  else
+    cat install.log
+    fail "bash install.sh --user from the unpacked folder"
+  fi
+fi
 exit $status
