@@ -116,10 +116,6 @@ if [ -n "$script" ] && [ -n "$native" ]; then
     as_user --uninstall >>install.log 2>&1 || { cat install.log; fail "install.sh --uninstall"; }
     left=$(cd "$home" && find . -mindepth 1 ! -type d)
     [ -z "$left" ] || fail "install.sh --uninstall left in HOME:"$'\n'"$left"
-  elif grep -qi 'has no built bundle\|cmake' install.log; then
-    # An install.sh that installs from a build folder only (it looked for
-    # one, or tried to build): nothing to install from the folder yet.
-    echo "known gap: install.sh from the unpacked folder looks for a build folder: $(head -n 1 install.log)"
   else
     cat install.log
     fail "bash install.sh --user from the unpacked folder"
