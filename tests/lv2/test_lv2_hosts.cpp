@@ -1,8 +1,9 @@
-// The LV2 bundle in the LV2 hosts Debian ships: lv2apply (control values) and
-// lv2file (the factory presets) render through it, and their output samples
-// are the bits qvhost renders through the VST 3 bundle with the same plain
-// values, or with the same factory preset's .vstpreset file. Each row prints
-// a line of the comparison table.
+// The LV2 bundle in the LV2 hosts Debian ships: lv2apply (control values),
+// lv2file (the factory presets) and Ardour 7 run headless (its Lua session
+// tool: a track bounced through the plug-in) render through it, and their
+// output samples are the bits qvhost renders through the VST 3 bundle with
+// the same plain values, or with the same factory preset's .vstpreset file.
+// Each row prints a line of the comparison table.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdio>
@@ -29,15 +31,23 @@ namespace {
 
 const char kUri[] = "https://www.kelvidor.example/lv2/qv_vibrato_fx";
 
-// A program from PATH with LV2_PATH set to `lv2Path` alone; its output goes to `log`.
-int runWithLv2Path(const std::vector<std::string>& arguments, const std::string& lv2Path, const std::string& log)
+// A program from PATH with LV2_PATH set to `lv2Path` alone and the NAME=VALUE
+// entries of `more`; its output goes to `log`.
+int runWithLv2Path(const std::vector<std::string>& arguments, const std::string& lv2Path, const std::string& log,
+                   const std::vector<std::string>& more = {})
 {
     std::vector<char*> argv;
     for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    std::vector<std::string> env = {"LV2_PATH=" + lv2Path};
-    for (char** e = environ; *e != nullptr; ++e)
-        if (std::string(*e).rfind("LV2_PATH=", 0) != 0) env.emplace_back(*e);
+    std::vector<std::string> env = more;
+    env.push_back("LV2_PATH=" + lv2Path);
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string entry = *e;
+        const std::string name = entry.substr(0, entry.find('=') + 1);
+        bool replaced = name == "LV2_PATH=";
+        for (const std::string& m : more) replaced = replaced || m.rfind(name, 0) == 0;
+        if (!replaced) env.push_back(entry);
+    }
     std::vector<char*> envp;
     for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
@@ -184,5 +194,136 @@ TEST(Lv2Hosts, Lv2fileRendersEachFactoryPresetAsItsVstpresetDoes)
                  "lv2file -P (LV2)", a.size(), differ);
         EXPECT_FALSE(a.empty());
         EXPECT_EQ(differ, 0u);
+    }
+}
+
+namespace {
+
+// One Ardour session at `rate`: an input made by Ardour's own noise generator
+// (white, then pink), bounced to a file; then for each row a track of its own
+// that plays that file through a fresh instance of the plug-in with the row's
+// control values. The track stays inactive, so the plug-in runs only in its
+// bounce, from its activation on, as in a fresh render. Ardour declicks the
+// first bounce of a track, so each track first bounces once without the
+// plug-in, and once more after it: that last file must be the input itself.
+std::string ardourScript(const std::string& session, int rate, const std::vector<std::pair<float, float>>& rows)
+{
+    std::string lua = "AudioEngine:set_backend('None (Dummy)', '', '')\n";
+    lua += "local s = create_session([[" + session + "]], 'session', " + std::to_string(rate) + ")\n";
+    lua += "if not s then print('no session') return end\n";
+    lua += "local len = " + std::to_string(rate) + "\n";
+    lua += "local itt = ARDOUR.InterThreadInfo()\n";
+    lua +=
+        "local function track(name)\n"
+        "  local t = s:new_audio_track(1, 1, nil, 1, name, ARDOUR.PresentationInfo.max_order, "
+        "ARDOUR.TrackMode.Normal, true):front()\n"
+        "  t:set_active(false, nil)\n"
+        "  return t\n"
+        "end\n"
+        "local function path(region) return region:source(0):to_filesource():path() end\n";
+    lua +=
+        "for kind, noise in ipairs({0, 2}) do\n"
+        "  local g = track('gen' .. kind)\n"
+        "  local gen = ARDOUR.LuaAPI.new_luaproc(s, 'ACE Noise')\n"
+        "  g:add_processor_by_index(gen, 0, nil, true)\n"
+        "  ARDOUR.LuaAPI.set_processor_param(gen, 0, -6)\n"
+        "  ARDOUR.LuaAPI.set_processor_param(gen, 1, noise)\n"
+        "  g:to_track():bounce_range(0, len, itt, gen, true, 'warm' .. kind)\n"
+        "  local input = g:to_track():bounce_range(0, len, itt, gen, true, 'input' .. kind)\n"
+        "  print('input ' .. kind .. ' ' .. path(input))\n";
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const std::string row = std::to_string(i);
+        lua +=
+            "  do\n"
+            "    local t = track('row' .. kind .. '_" +
+            row +
+            "')\n"
+            "    local region = ARDOUR.RegionFactory.clone_region(input, true, true)\n"
+            "    region:to_audioregion():set_fade_in_active(false)\n"
+            "    region:to_audioregion():set_fade_out_active(false)\n"
+            "    t:to_track():playlist():add_region(region, Temporal.timepos_t(0), 1, false, 0, 0, false)\n"
+            "    local proc = ARDOUR.LuaAPI.new_plugin(s, 'https://www.kelvidor.example/lv2/qv_vibrato_fx', "
+            "ARDOUR.PluginType.LV2, '')\n"
+            "    if proc:isnil() then print('no plug-in') return end\n"
+            "    t:add_processor_by_index(proc, 0, nil, true)\n"
+            "    ARDOUR.LuaAPI.set_processor_param(proc, 0, " +
+            text(rows[i].first) +
+            ")\n"
+            "    ARDOUR.LuaAPI.set_processor_param(proc, 1, " +
+            text(rows[i].second) +
+            ")\n"
+            "    t:to_track():bounce_range(0, len, itt, proc, false, 'warm' .. kind .. '_" +
+            row +
+            "')\n"
+            "    local out = t:to_track():bounce_range(0, len, itt, proc, true, 'out' .. kind .. '_" +
+            row +
+            "')\n"
+            "    local fed = t:to_track():bounce_range(0, len, itt, proc, false, 'fed' .. kind .. '_" +
+            row +
+            "')\n"
+            "    print('output ' .. kind .. ' " +
+            row +
+            " ' .. path(out))\n"
+            "    print('fed ' .. kind .. ' " +
+            row +
+            " ' .. path(fed))\n"
+            "  end\n";
+    }
+    lua += "end\n";
+    return lua;
+}
+
+// The files the script named, by the start of their line ("input 1", "output 1 0", ...).
+std::string fileNamed(const std::string& log, const std::string& key)
+{
+    const std::string start = key + " /";
+    const std::size_t at = log.find("\n" + start);
+    if (at == std::string::npos) return "";
+    const std::size_t from = at + 1 + key.size() + 1;
+    return log.substr(from, log.find('\n', from) - from);
+}
+
+}  // namespace
+
+TEST(Lv2Hosts, ArdourRendersTheBitsOfTheVst3Render)
+{
+    if (access("/usr/bin/ardour7-lua", X_OK) != 0) GTEST_SKIP() << "no Ardour 7 (scripts/install-deps.sh all)";
+    const std::vector<std::pair<float, float>> rows = {{3.0f, 0.0f}, {1.0f, 2.0f}, {5.0f, 1.0f}, {7.3f, 0.37f}};
+    const Lv2Path lv2Path;
+    for (const int rate : {44100, 48000, 96000}) {
+        SCOPED_TRACE(std::to_string(rate) + " Hz");
+        const ScratchFolder folder;
+        const std::string script = folder.path("render.lua");
+        writeFileBytes(script, ardourScript(folder.path("session"), rate, rows));
+        const std::string home = folder.path("home");
+        std::filesystem::create_directories(home);
+        const int code = runWithLv2Path(
+            {"ardour7-lua", script}, lv2Path.path() + ":/usr/lib/lv2", folder.path("ardour.log"),
+            {"HOME=" + home, "XDG_CONFIG_HOME=" + home + "/.config", "XDG_CACHE_HOME=" + home + "/.cache"});
+        const std::string log = "\n" + fileBytes(folder.path("ardour.log"));
+        ASSERT_EQ(code, 0) << log;
+        for (const char* kind : {"1", "2"}) {
+            const std::string input = fileNamed(log, std::string("input ") + kind);
+            ASSERT_FALSE(input.empty()) << log;
+            const std::vector<float> in = samplesOf(input);
+            ASSERT_TRUE(std::any_of(in.begin(), in.end(), [](float x) { return x != 0.0f; })) << "a silent input";
+            for (std::size_t i = 0; i < rows.size(); ++i) {
+                const std::string key = std::string(kind) + " " + std::to_string(i);
+                const std::vector<float> out = samplesOf(fileNamed(log, "output " + key));
+                EXPECT_EQ(countDiffering(samplesOf(fileNamed(log, "fed " + key)), in), 0u)
+                    << "Ardour fed the plug-in other samples than its input";
+                const ToolRun run = runQvhost(renderArgs(
+                    input, folder.path("vst3.wav"),
+                    {"--quiet", "--set", "Rate=" + text(rows[i].first), "--set", "Amount=" + text(rows[i].second)}));
+                ASSERT_EQ(run.exitCode, 0) << run.err;
+                const std::vector<float> vst3 = samplesOf(folder.path("vst3.wav"));
+                const std::size_t differ = countDiffering(vst3, out);
+                printRow(std::string(kind[0] == '1' ? "Ardour white noise" : "Ardour pink noise"), rate,
+                         "rate=" + text(rows[i].first) + " amount=" + text(rows[i].second), "Ardour 7 bounce (LV2)",
+                         vst3.size(), differ);
+                EXPECT_FALSE(vst3.empty());
+                EXPECT_EQ(differ, 0u);
+            }
+        }
     }
 }
