@@ -124,8 +124,8 @@ TEST(Lv2Module, ControlValuesAreRoundedAndClampedAsPlainValues)
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
     const Row rows[] = {
-        {nan, 1.0f, 1.0, 1.0}, {5.0f, nan, 5.0, 0.0},     {0.0f, 2.5f, 1.0, 2.0},
-        {-inf, inf, 1.0, 2.0}, {40.0f, -1.0f, 10.0, 0.0}, {1e-40f, 1e-40f, 1.0, 1e-40},
+        {nan, 1.0f, 1.0, 1.0},   {5.0f, nan, 5.0, 0.0},     {0.0f, 2.5f, 1.0, 2.0},       {-inf, inf, 1.0, 2.0},
+        {2.5f, -0.0f, 2.5, 0.0}, {40.0f, -1.0f, 10.0, 0.0}, {1e-40f, 1e-40f, 1.0, 1e-40},
     };
     const std::vector<float> input = noise(9000, 3);
     for (const Row& r : rows) {
