@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "processor/fp_control_register.h"
+#include "dsp/fp_control_register.h"
 #include "tests/support/seeded_noise.h"
 
 // Deterministic noise in [-0.5, 0.5).

@@ -14,7 +14,7 @@
 
 #include "bench_support.h"
 #include "dsp/plugin.h"
-#include "processor/fp_mode_guard.h"
+#include "dsp/fp_mode_guard.h"
 #include "ratio_reporter.h"
 #if QV_BENCH_PEER
 #include "ladspa_peer.h"

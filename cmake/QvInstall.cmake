@@ -1,6 +1,6 @@
 # cmake --install: the bundle where hosts look, qvhost beside the system's
 # programs. Components:
-#   plugin  <prefix>/lib/vst3/qv_vibrato_fx.vst3
+#   plugin  <prefix>/lib/vst3/qv_vibrato_fx.vst3, <prefix>/lib/lv2/qv_vibrato_fx.lv2
 #   host    <prefix>/bin/qvhost
 # Builds with optimisation (every type but Debug; no sanitizers) install
 # stripped binaries. Each one's debug information goes into a file of its
@@ -9,6 +9,7 @@
 # its debug-file-directory set to <prefix>/lib/debug (on macOS a .dSYM folder).
 # More files for an install (presets, say) go in with COMPONENT plugin.
 set(QV_INSTALL_VST3_DIR lib/vst3)
+set(QV_INSTALL_LV2_DIR lib/lv2)
 set(QV_INSTALL_BIN_DIR bin)
 set(QV_INSTALL_DEBUG_DIR lib/debug)
 
@@ -42,6 +43,11 @@ endfunction()
 install(DIRECTORY ${QV_BUNDLE_DIR} DESTINATION ${QV_INSTALL_VST3_DIR} USE_SOURCE_PERMISSIONS COMPONENT plugin)
 file(RELATIVE_PATH qv_bundle_binary_in_bundle ${QV_BUNDLE_DIR} ${QV_BUNDLE_BINARY})
 qv_install_split_debug(${QV_INSTALL_VST3_DIR}/${QV_BUNDLE_NAME}.vst3/${qv_bundle_binary_in_bundle} plugin)
+
+if(TARGET qv_vibrato_fx_lv2)
+  install(DIRECTORY ${QV_LV2_BUNDLE_DIR} DESTINATION ${QV_INSTALL_LV2_DIR} USE_SOURCE_PERMISSIONS COMPONENT plugin)
+  qv_install_split_debug(${QV_INSTALL_LV2_DIR}/${QV_BUNDLE_NAME}.lv2/${QV_LV2_BINARY_NAME} plugin)
+endif()
 
 if(TARGET qvhost)
   install(TARGETS qvhost RUNTIME DESTINATION ${QV_INSTALL_BIN_DIR} COMPONENT host)

@@ -1,7 +1,8 @@
 # Fails when a source folder includes one it must not, so dependencies run one
 # way: the engine stands alone, parameters sit on the interface header, the
 # processor and the controller share only parameters and the state codec,
-# and only the module puts them together. Inside host/ the rooms run one way
+# and only the module puts them together. The LV2 front stands beside them
+# on the engine, the parameters and the preset table. Inside host/ the rooms run one way
 # too: commands over checks, formats and session, those over text.
 #   cmake -DQV_SOURCE_ROOT=<tree> -P check_includes.cmake
 # Tests and benchmarks may include anything and are not read.
@@ -17,7 +18,8 @@ set(allowed_controller controller state params abi)
 set(allowed_module module processor controller params abi)
 set(allowed_host host abi)
 set(allowed_presets presets host abi)
-set(checked abi dsp params state processor controller module host presets)
+set(allowed_lv2 lv2 dsp params presets)
+set(checked abi dsp params state processor controller module host presets lv2)
 
 # The rooms of host/ and what each may include of host/; main.cpp, at the
 # top, may include every room.

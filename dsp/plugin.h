@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <limits>
 
 #include "dsp/qv_comb.h"
 #include "dsp/qv_phase_ramp.h"
@@ -21,6 +22,10 @@ struct plugin {
 // Engine parameter indices.
 inline constexpr std::size_t plugin_param_rate = 0;
 inline constexpr std::size_t plugin_param_amount = 1;
+
+// A sample rate the engine can run at: finite and above 0. Every front
+// refuses any other before it reaches plugin_set_sample_rate.
+inline bool plugin_usable_sample_rate(float fs) { return fs > 0.0f && fs <= std::numeric_limits<float>::max(); }
 
 // [main] once, after the caller zero-fills the record
 void plugin_init(plugin* p);

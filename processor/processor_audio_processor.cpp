@@ -16,7 +16,7 @@ Steinberg_tresult SMTG_STDCALL pluginSetupProcessing(void* self, Steinberg_Vst_P
     // One that is not finite and positive as a float would make every output
     // sample NaN: it is refused and the rate before it stays.
     const auto rate = static_cast<float>(setup->sampleRate);
-    if (!pluginUsableSampleRate(rate)) return Steinberg_kInvalidArgument;
+    if (!plugin_usable_sample_rate(rate)) return Steinberg_kInvalidArgument;
     pluginFrom<1>(self)->sampleRate = rate;
     return Steinberg_kResultOk;
 }

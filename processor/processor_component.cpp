@@ -72,7 +72,7 @@ Steinberg_tresult SMTG_STDCALL pluginSetActive(void* self, Steinberg_TBool state
     pluginInstance* p = pluginFrom<0>(self);
     // Without a usable rate (none set up yet) the engine cannot be prepared;
     // the refusal changes nothing.
-    if (state != 0 && !pluginUsableSampleRate(p->sampleRate)) return Steinberg_kInvalidArgument;
+    if (state != 0 && !plugin_usable_sample_rate(p->sampleRate)) return Steinberg_kInvalidArgument;
     // Both ways: a repeated activation never holds two blocks.
     freeBlock(p);
     if (state == 0) {

@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <limits>
 #include <type_traits>
 
 #include "abi/com.h"
@@ -53,9 +52,6 @@ static_assert(offsetof(pluginInstance, refCount) == 3 * sizeof(void*));
 static_assert(sizeof(std::atomic<std::uint8_t>) == 1);  // the lock
 static_assert(std::atomic<std::uint8_t>::is_always_lock_free);
 static_assert(sizeof(pluginInstance::sharedValues) == 8, "the state blob is the image of sharedValues");
-
-// A sample rate the engine can run at: finite and above 0.
-inline bool pluginUsableSampleRate(float rate) { return rate > 0.0f && rate <= std::numeric_limits<float>::max(); }
 
 // The record behind an interface pointer of table slot `Slot`.
 template <std::size_t Slot>

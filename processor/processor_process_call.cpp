@@ -2,7 +2,7 @@
 // every call, active or not, with denormals flushed for the whole call.
 #include <cstring>
 
-#include "processor/fp_mode_guard.h"
+#include "dsp/fp_mode_guard.h"
 #include "processor/processor_instance.h"
 #include "processor/processor_operations.h"
 #include "processor/process_params.h"

@@ -11,6 +11,8 @@ packages=(
   cmake ninja-build pkg-config g++ clang lld libgtest-dev libgmock-dev libbenchmark-dev binutils
   # the command-line host
   libsndfile1-dev libcli11-dev
+  # the LV2 plug-in's headers, and the LV2 tools and hosts its tests run
+  lv2-dev sordi lilv-utils lv2file
 )
 windows=(
   # Windows cross-build; its tests run under wine

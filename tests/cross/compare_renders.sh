@@ -4,8 +4,9 @@
 # compares the rendered files byte for byte.
 # Usage: compare_renders.sh LINUX_TEST OTHER_TEST OUT_DIR OTHER_NAME PATH_PREFIX EMULATOR...
 # PATH_PREFIX is put before paths the other build's program is given (Z: under
-# wine, empty under qemu). Exits 77 (skipped) when the Linux test program has
-# not been built.
+# wine, empty under qemu). QV_RENDER_FILTER names the tests that render
+# (default: the golden processor cases). Exits 77 (skipped) when the Linux
+# test program has not been built.
 set -u
 linux_test=$1
 other_test=$2
@@ -19,7 +20,7 @@ if [ ! -x "$linux_test" ]; then
   exit 77
 fi
 rm -rf "$out" && mkdir -p "$out/linux" "$out/$other"
-filter=--gtest_filter='GoldenProcessor.*'
+filter=--gtest_filter=${QV_RENDER_FILTER:-GoldenProcessor.*}
 QV_RENDER_DIR="$out/linux" "$linux_test" "$filter" >"$out/linux.log" 2>&1 \
   || { echo "FAIL the Linux renders"; cat "$out/linux.log"; exit 1; }
 QV_RENDER_DIR="$prefix$out/$other" "$@" "$other_test" "$filter" >"$out/$other.log" 2>&1 \

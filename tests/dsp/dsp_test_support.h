@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "dsp/plugin.h"
-#include "processor/fp_mode_guard.h"
+#include "dsp/fp_mode_guard.h"
 #include "tests/support/bit_text.h"
 
 inline std::uint32_t bits_of(float x) { return std::bit_cast<std::uint32_t>(x); }

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Fails on any dynamic export or needed library of the module beyond its own.
-# Usage: check_exports_linux.sh MODULE.so [sanitizer] [nm] [readelf]
+# Usage: check_exports_linux.sh MODULE.so [sanitizer] [nm] [readelf] [EXPORT...]
+# The exports default to the VST 3 module's.
 set -u
 module=$1
 allow_sanitizer=${2:-}
 nm=${3:-nm}
 readelf=${4:-readelf}
-expected_exports="GetPluginFactory ModuleEntry ModuleExit TCharToD"
+shift $(($# < 4 ? $# : 4))
+expected_exports=${*:-GetPluginFactory ModuleEntry ModuleExit TCharToD}
 status=0
 
 exports=$("$nm" -D --defined-only "$module" | awk '{print $3}' | sed 's/@.*//' | sort | tr '\n' ' ' | sed 's/ $//')

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "dsp/plugin.h"
-#include "processor/fp_mode_guard.h"
+#include "dsp/fp_mode_guard.h"
 
 namespace qvtest {
 

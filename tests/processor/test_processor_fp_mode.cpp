@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "params/parameters.h"
-#include "processor/fp_control_register.h"
+#include "dsp/fp_control_register.h"
 #include "tests/processor/processor_host.h"
 
 using namespace qvtest;

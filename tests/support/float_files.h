@@ -1,6 +1,7 @@
 // Raw little-endian float32 files, as the golden data keeps its audio.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <fstream>
@@ -34,6 +35,17 @@ inline bool writeFloats(const std::string& path, const std::vector<float>& sampl
     std::ofstream file(path, std::ios::binary);
     file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     return static_cast<bool>(file.flush());
+}
+
+// Samples whose bits differ; a difference in length counts every sample of
+// the longer one.
+inline std::size_t countDiffering(const std::vector<float>& a, const std::vector<float>& b)
+{
+    if (a.size() != b.size()) return std::max(a.size(), b.size());
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::bit_cast<std::uint32_t>(a[i]) != std::bit_cast<std::uint32_t>(b[i])) ++count;
+    return count;
 }
 
 }  // namespace qvtest

@@ -5,7 +5,7 @@
 // (as most do) reads the register once and never writes it.
 #pragma once
 
-#include "processor/fp_control_register.h"
+#include "dsp/fp_control_register.h"
 
 class FpModeGuard {
 public:
