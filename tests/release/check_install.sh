@@ -3,8 +3,8 @@
 # - cmake --install into an empty prefix gives the bundle under lib/vst3 and
 #   qvhost under bin, stripped (when STRIPPED=1) with their debug information
 #   in separate files that the binaries link to;
-# - scripts/install.sh --user puts a bundle that qvhost checks into ~/.vst3,
-#   installs again over itself, and --uninstall leaves the home folder
+# - scripts/install.sh --user puts a bundle that qvhost checks into ~/.vst3
+#   and the LV2 bundle that lv2ls finds into ~/.lv2, installs again over itself, and --uninstall leaves the home folder
 #   exactly as it was, other plug-ins and programs included.
 # Usage: check_install.sh SOURCE_DIR BUILD_DIR STRIPPED(0|1)
 set -u
@@ -20,6 +20,7 @@ fail() { echo "FAIL $*"; status=1; }
 prefix=$scratch/prefix
 bundle=lib/vst3/qv_vibrato_fx.vst3
 so=$bundle/Contents/x86_64-linux/qv_vibrato_fx.so
+lv2=lib/lv2/qv_vibrato_fx.lv2
 if ! cmake --install "$build" --prefix "$prefix" >"$scratch/install.log" 2>&1; then
   cat "$scratch/install.log"
   fail "cmake --install"
@@ -28,6 +29,12 @@ presets="Kelvidor/Quorvel vibrato example"
 want="bin/qvhost
 $bundle/Contents/Resources/moduleinfo.json
 $so"
+for ttl in "$build"/qv_vibrato_fx.lv2/*.ttl; do
+  want="$want
+$lv2/$(basename "$ttl")"
+done
+want="$want
+$lv2/qv_vibrato_fx.so"
 for preset in "$build"/factory-presets/*.vstpreset; do
   want="$want
 share/vst3/presets/$presets/$(basename "$preset")"
@@ -35,7 +42,8 @@ done
 if [ "$stripped" = 1 ]; then
   want="$want
 lib/debug$prefix/bin/qvhost.debug
-lib/debug$prefix/$so.debug"
+lib/debug$prefix/$so.debug
+lib/debug$prefix/$lv2/qv_vibrato_fx.so.debug"
 fi
 got=$(cd "$prefix" && find . -type f | sed 's|^\./||' | sort)
 if [ "$got" = "$(sort <<<"$want")" ]; then
@@ -73,6 +81,15 @@ if [ -n "$installed" ] && [ "$installed" = "$(cd "$build/factory-presets" && ls 
   echo "ok install.sh --user put the factory presets into ~/.vst3/presets/$presets/"
 else
   fail "install.sh --user put into ~/.vst3/presets/$presets/: ${installed:-nothing}"
+fi
+# An LV2 host with nothing but the fresh home finds the plug-in there.
+if command -v lv2ls >/dev/null; then
+  found=$(env -i HOME="$home" PATH="$PATH" lv2ls 2>&1)
+  if grep -qx 'https://www.kelvidor.example/lv2/qv_vibrato_fx' <<<"$found"; then
+    echo "ok lv2ls finds the plug-in install.sh --user put into ~/.lv2/"
+  else
+    fail "lv2ls after install.sh --user found: ${found:-nothing}"
+  fi
 fi
 run_install --uninstall >/dev/null || fail "install.sh --uninstall"
 after=$(cd "$home" && find . -printf '%p %s\n' | sort)

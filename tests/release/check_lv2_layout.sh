@@ -2,8 +2,8 @@
 # Where a build installs an LV2 bundle (<prefix>/lib/lv2/qv_vibrato_fx.lv2),
 # the release takes it: the Linux archive holds it beside the VST 3 bundle
 # and its INSTALL.txt says where it goes; the plug-in package holds it in
-# /usr/lib/lv2/. Shown with a stand-in: a build folder whose install runs
-# BUILD_DIR's rules and adds a small LV2 bundle. Without one, neither says LV2.
+# /usr/lib/lv2/. Without one, neither says LV2: shown with a stand-in, a
+# build folder whose install runs BUILD_DIR's rules and drops the LV2 bundle.
 # Usage: check_lv2_layout.sh SOURCE_DIR BUILD_DIR
 set -u
 export LC_ALL=C
@@ -16,20 +16,17 @@ fail() { echo "FAIL $*"; status=1; }
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$build/CMakeCache.txt")
 base=qv_vibrato_fx-$version-linux-x86_64
 
-standin=$scratch/build-with-lv2
-mkdir -p "$standin/qv_vibrato_fx.lv2"
-printf '@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n' >"$standin/qv_vibrato_fx.lv2/manifest.ttl"
+standin=$scratch/build-without-lv2
+mkdir -p "$standin"
 cp "$build/CMakeCache.txt" "$standin/"
 cat >"$standin/cmake_install.cmake" <<CMAKE
 include("$build/cmake_install.cmake")
-if(NOT CMAKE_INSTALL_COMPONENT OR CMAKE_INSTALL_COMPONENT STREQUAL "lv2")
-  file(INSTALL DESTINATION "\${CMAKE_INSTALL_PREFIX}/lib/lv2" TYPE DIRECTORY FILES "$standin/qv_vibrato_fx.lv2")
-endif()
+file(REMOVE_RECURSE "\${CMAKE_INSTALL_PREFIX}/lib/lv2")
 CMAKE
 
 for case in with without; do
-  dir=$standin
-  [ "$case" = with ] || dir=$build
+  dir=$build
+  [ "$case" = with ] || dir=$standin
   out=$scratch/$case
   if ! bash "$src/scripts/release.sh" --no-build --out "$out" "linux-x86_64=$dir" >"$scratch/$case.log" 2>&1; then
     cat "$scratch/$case.log"
