@@ -28,9 +28,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 include(${CMAKE_CURRENT_LIST_DIR}/borrowed-headers.cmake)
-# pkg-config may only see packages built for the target (there are none, so
-# qvhost is built without render and generate).
-set(ENV{PKG_CONFIG_LIBDIR} /usr/${QV_CROSS_TRIPLE}/lib/pkgconfig)
+# pkg-config may only see packages built for the target: Debian's arm64
+# multiarch packages (libsndfile1-dev:arm64, from scripts/install-deps.sh
+# aarch64), whose headers and libraries the cross compiler finds by itself.
+set(ENV{PKG_CONFIG_LIBDIR} /usr/lib/${QV_CROSS_TRIPLE}/pkgconfig:/usr/share/pkgconfig)
 set(ENV{PKG_CONFIG_PATH} "")
 
 find_program(QV_QEMU_AARCH64 NAMES qemu-aarch64 qemu-aarch64-static NO_CMAKE_FIND_ROOT_PATH)

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 #include "tests/support/plugin_bundle.h"
 
@@ -19,7 +20,8 @@ extern char** environ;
 
 namespace qvtest {
 
-ToolProcess::ToolProcess(const std::vector<std::string>& arguments, const std::vector<std::string>& environment)
+ToolProcess::ToolProcess(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
+                         const std::string& program)
 {
     int outPipe[2], errPipe[2];
     if (pipe(outPipe) != 0) return;
@@ -35,7 +37,14 @@ ToolProcess::ToolProcess(const std::vector<std::string>& arguments, const std::v
     posix_spawn_file_actions_addclose(&actions, outPipe[0]);
     posix_spawn_file_actions_addclose(&actions, errPipe[0]);
 
-    std::vector<std::string> all = {QV_HOST_EXE};
+    // The emulator's command line (a CMake list), then the program.
+    std::vector<std::string> all;
+    std::string_view launcher = QV_TOOL_LAUNCHER;
+    for (std::size_t end; !launcher.empty(); launcher.remove_prefix(std::min(end + 1, launcher.size()))) {
+        end = launcher.find(';');
+        all.emplace_back(launcher.substr(0, end));
+    }
+    all.push_back(program.empty() ? QV_HOST_EXE : program);
     all.insert(all.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (std::string& a : all) argv.push_back(a.data());
@@ -45,7 +54,7 @@ ToolProcess::ToolProcess(const std::vector<std::string>& arguments, const std::v
     for (std::string& e : entries) envp.push_back(e.data());
     for (char** e = environ; *e != nullptr; ++e) envp.push_back(*e);
     envp.push_back(nullptr);
-    const int spawned = posix_spawn(&pid_, QV_HOST_EXE, &actions, nullptr, argv.data(), envp.data());
+    const int spawned = posix_spawn(&pid_, all[0].c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(outPipe[1]);
     close(errPipe[1]);
@@ -53,7 +62,7 @@ ToolProcess::ToolProcess(const std::vector<std::string>& arguments, const std::v
     err_ = errPipe[0];
     if (spawned != 0) {
         pid_ = -1;
-        startError_ = "cannot start " QV_HOST_EXE;
+        startError_ = "cannot start " + all[0];
     }
 }
 
@@ -105,6 +114,11 @@ ToolRun ToolProcess::finish()
 ToolRun runQvhost(const std::vector<std::string>& arguments, const std::vector<std::string>& environment)
 {
     return ToolProcess(arguments, environment).finish();
+}
+
+ToolRun runProgram(const std::string& program, const std::vector<std::string>& arguments)
+{
+    return ToolProcess(arguments, {}, program).finish();
 }
 
 std::string stereoBundle(const std::string& fault)

@@ -19,11 +19,14 @@ struct ToolRun {
     std::string err;
 };
 
-// qvhost started with these arguments (no shell involved) and these
-// NAME=VALUE entries added to the environment; finish() waits for it.
+// qvhost (or another build of it, `program`) started with these arguments
+// (no shell involved) and these NAME=VALUE entries added to the environment;
+// finish() waits for it. A cross build's test starts it through the
+// emulator.
 class ToolProcess {
 public:
-    explicit ToolProcess(const std::vector<std::string>& arguments, const std::vector<std::string>& environment = {});
+    explicit ToolProcess(const std::vector<std::string>& arguments, const std::vector<std::string>& environment = {},
+                         const std::string& program = {});
     ~ToolProcess();
     ToolProcess(const ToolProcess&) = delete;
     ToolProcess& operator=(const ToolProcess&) = delete;
@@ -38,6 +41,7 @@ private:
 };
 
 ToolRun runQvhost(const std::vector<std::string>& arguments, const std::vector<std::string>& environment = {});
+ToolRun runProgram(const std::string& program, const std::vector<std::string>& arguments);
 
 // The second plug-in's bundle, or its broken build of `fault`.
 std::string stereoBundle(const std::string& fault = "");
