@@ -27,7 +27,7 @@ version=$(cached linux CMAKE_PROJECT_VERSION)
 for platform in $(bash scripts/release.sh --list); do
   case "$platform" in
     windows-*) run="env WINEPREFIX=$PWD/build/windows/wine WINEDEBUG=-all $(cached windows QV_WINE64)" ;;
-    linux-aarch64) run="$(cached linux-aarch64 QV_QEMU_AARCH64) -L /usr/aarch64-linux-gnu" ;;
+    linux-aarch64) run="$(cached linux-aarch64 QV_QEMU_AARCH64) -L /" ;;
     *) run= ;;
   esac
   QV_RUN=$run bash tests/release/check_archive.sh build/release "$platform" "$version"

@@ -89,15 +89,16 @@ for in_file in out.aiff out16.wav out.caf; do
 done
 # FLAC, Opus and Ogg Vorbis: the encoders' choices may differ between builds
 # of their libraries, so each run's file is decoded by the Linux qvhost (a
-# render at Amount 0). Lossless FLAC, and Opus, give the same samples; the
-# Vorbis encoder uses the C library's maths, so there only the length holds.
+# render at Amount 0). Lossless FLAC gives the same samples; the lossy
+# encoders use the C library's maths (Vorbis) and each machine's own vector
+# code (Opus), so there only the length holds.
 for coded in out.flac out.opus out.ogg; do
   both render "$linux_bundle" @@tune.wav "@$coded" "${set_args[@]}"
   for run in linux "$other"; do
     "$linux_qvhost" render "$linux_bundle" "$out/$run/$coded" "$out/$run/$coded.wav" --quiet \
       || fail "cannot read $run's $coded"
   done
-  if [ "$coded" = out.ogg ]; then
+  if [ "$coded" != out.flac ]; then
     if [ "$(wc -c <"$out/linux/$coded.wav")" = "$(wc -c <"$out/$other/$coded.wav")" ]; then
       echo "ok $coded: decodes to as many samples on Linux x86-64 and $other"
     else

@@ -37,12 +37,12 @@ ToolProcess::ToolProcess(const std::vector<std::string>& arguments, const std::v
     posix_spawn_file_actions_addclose(&actions, outPipe[0]);
     posix_spawn_file_actions_addclose(&actions, errPipe[0]);
 
-    // The emulator's command line (a CMake list), then the program.
+    // The emulator's command line (its words between bars), then the program.
     std::vector<std::string> all;
-    std::string_view launcher = QV_TOOL_LAUNCHER;
-    for (std::size_t end; !launcher.empty(); launcher.remove_prefix(std::min(end + 1, launcher.size()))) {
-        end = launcher.find(';');
+    for (std::string_view launcher = QV_TOOL_LAUNCHER; !launcher.empty();) {
+        const std::size_t end = std::min(launcher.find('|'), launcher.size());
         all.emplace_back(launcher.substr(0, end));
+        launcher.remove_prefix(std::min(end + 1, launcher.size()));
     }
     all.push_back(program.empty() ? QV_HOST_EXE : program);
     all.insert(all.end(), arguments.begin(), arguments.end());
