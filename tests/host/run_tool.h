@@ -35,10 +35,15 @@ public:
 
 private:
     pid_t pid_ = -1;
-    int out_ = -1;
+    void* process_ = nullptr;  // Windows: the process handle
+    int out_ = -1;             // pipes of its output and errors
     int err_ = -1;
     std::string startError_;
 };
+
+// The command line that starts `program` (empty: qvhost) with these
+// arguments: through the emulator for a cross build.
+std::vector<std::string> toolCommand(const std::vector<std::string>& arguments, const std::string& program);
 
 ToolRun runQvhost(const std::vector<std::string>& arguments, const std::vector<std::string>& environment = {});
 ToolRun runProgram(const std::string& program, const std::vector<std::string>& arguments);
