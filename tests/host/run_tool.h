@@ -35,8 +35,10 @@ public:
 
 private:
     pid_t pid_ = -1;
-    void* process_ = nullptr;  // Windows: the process handle
-    int out_ = -1;             // pipes of its output and errors
+#if defined(_WIN32)
+    void* process_ = nullptr;  // the process handle
+#endif
+    int out_ = -1;  // pipes of its output and errors
     int err_ = -1;
     std::string startError_;
 };
