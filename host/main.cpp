@@ -7,6 +7,7 @@
 #include <functional>
 #include <iostream>
 #include <new>
+#include <string_view>
 
 #include "host/commands/command_support.h"
 #include "host/commands/commands.h"
@@ -14,6 +15,14 @@
 #include "host/commands/exit_codes.h"
 #include "host/text/message_text.h"
 #include "host/commands/render_batch.h"
+
+// render and generate read and write audio files through libsndfile; a
+// test builds qvhost as if it had none, to see what it says then.
+#if QV_HOST_AUDIO_FILES && !QV_HOST_WITHOUT_AUDIO_FILES
+#define QV_HOST_RENDERS 1
+#else
+#define QV_HOST_RENDERS 0
+#endif
 
 namespace {
 
@@ -80,7 +89,7 @@ Command addInfo(CLI::App& app, qvhost::InfoOptions& info)
     return {command, [&info] { return qvhost::runInfo(info, std::cout, std::cerr); }};
 }
 
-#if QV_HOST_AUDIO_FILES
+#if QV_HOST_RENDERS
 Command addRender(CLI::App& app, qvhost::RenderOptions& render)
 {
     CLI::App* command = app.add_subcommand("render", "render an audio file through the plug-in, or many into a folder");
@@ -218,6 +227,75 @@ Command addPlot(CLI::App& app, qvhost::PlotOptions& plot)
     return {command, [&plot] { return qvhost::runPlot(plot, std::cout, std::cerr); }};
 }
 
+// The commands (or subcommands) directly below `parent`, in the order added.
+std::vector<std::string> commandNames(CLI::App& parent)
+{
+    std::vector<std::string> names;
+    for (const CLI::App* sub : parent.get_subcommands([](const CLI::App*) { return true; }))
+        names.push_back(sub->get_name());
+    return names;
+}
+
+// Commands this qvhost was built without, and why.
+struct AbsentCommand {
+    const char* name;
+    const char* reason;
+};
+#if QV_HOST_RENDERS
+constexpr AbsentCommand kAbsentCommands[1] = {{nullptr, nullptr}};
+#else
+constexpr const char* kNoAudioFiles = "it was built without libsndfile, which reads and writes its audio files";
+constexpr AbsentCommand kAbsentCommands[] = {{"render", kNoAudioFiles}, {"generate", kNoAudioFiles}};
+#endif
+
+// The command words of the command line, checked before the parser sees
+// them, so that a missing or mistyped one is named with the real ones:
+// -1 when they are fine (or only help or the version is asked for), else the
+// exit code of the error reported.
+int checkCommandWords(CLI::App& app, int argc, char** argv)
+{
+    CLI::App* level = &app;
+    std::string path;  // "" at the top, "preset" below it
+    int i = 1;
+    for (;;) {
+        const std::vector<std::string> names = commandNames(*level);
+        if (names.empty()) return -1;
+        const std::string kind = path.empty() ? "command" : "subcommand";
+        const std::string list = "; the " + kind + "s are " + qvhost::joined(names);
+        const std::string where = path.empty() ? "qvhost" : "qvhost " + path;
+        if (i < argc && argv[i][0] == '-') {
+            // Help (and at the top the version) is the parser's to answer;
+            // no other option comes before the command.
+            const std::string_view option = argv[i];
+            if (option == "-h" || option == "--help" || (path.empty() && option == "--version")) return -1;
+            std::cerr << where << ": error: unknown option " << qvhost::printable(qvhost::quotedValue(option))
+                      << " before the " << kind << list << "; run " << where << " --help for more\n";
+            return qvhost::kExitUsage;
+        }
+        if (i == argc) {
+            std::cerr << where << ": error: no " << kind << " given" << list << "; run " << where
+                      << " --help for more\n";
+            return qvhost::kExitUsage;
+        }
+        const std::string word = argv[i];
+        CLI::App* next = nullptr;
+        for (CLI::App* sub : level->get_subcommands([](const CLI::App*) { return true; }))
+            if (sub->get_name() == word) next = sub;
+        if (next == nullptr) {
+            for (const AbsentCommand& absent : kAbsentCommands)
+                if (path.empty() && absent.name != nullptr && word == absent.name)
+                    return qvhost::reportError(std::cerr, absent.name,
+                                               word + " is not built into this qvhost: " + absent.reason);
+            std::cerr << where << ": error: unknown " << kind << " " << qvhost::printable(qvhost::quotedValue(word))
+                      << list << "; run " << where << " --help for more\n";
+            return qvhost::kExitUsage;
+        }
+        level = next;
+        path = path.empty() ? word : path + " " + word;
+        ++i;
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -232,32 +310,37 @@ int main(int argc, char** argv)
     qvhost::PlotOptions plot;
     qvhost::ModuleInfoOptions moduleInfo;
     std::vector<Command> commands{addInfo(app, info)};
-#if QV_HOST_AUDIO_FILES
+#if QV_HOST_RENDERS
     qvhost::RenderOptions render;
     qvhost::GenerateOptions generate;
     commands.push_back(addRender(app, render));
-    commands.push_back(addGenerate(app, generate));
 #endif
-    commands.push_back(addModuleInfo(app, moduleInfo));
     commands.push_back(addCheck(app, check, noFork));
     commands.push_back(addPlot(app, plot));
     qvhost::PresetSaveOptions presetSave;
     qvhost::PresetShowOptions presetShow;
     for (Command& c : addPreset(app, presetSave, presetShow)) commands.push_back(std::move(c));
+#if QV_HOST_RENDERS
+    commands.push_back(addGenerate(app, generate));
+#endif
+    commands.push_back(addModuleInfo(app, moduleInfo));
 
-    app.footer(kExitCodes);
+    std::string footer = kExitCodes;
+    for (const AbsentCommand& absent : kAbsentCommands)
+        if (absent.name != nullptr)
+            footer += std::string("\n") + absent.name + " is not built into this qvhost: " + absent.reason + ".";
+    app.footer(footer);
     for (const auto& [command, run] : commands) command->footer(kExitCodes);
 
+    if (const int code = checkCommandWords(app, argc, argv); code >= 0) return code;
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         if (e.get_exit_code() == 0) return app.exit(e);  // --help
         const std::vector<CLI::App*> parsed = app.get_subcommands();
         if (parsed.empty()) {
-            std::vector<std::string> names;
-            for (const auto& [command, run] : commands) names.push_back(command->get_name());
-            std::cerr << "qvhost: error: " << qvhost::printable(e.what()) << " (" << qvhost::joined(names)
-                      << "); run qvhost --help for more\n";
+            std::cerr << "qvhost: error: " << qvhost::printable(e.what()) << "; the commands are "
+                      << qvhost::joined(commandNames(app)) << "; run qvhost --help for more\n";
             return qvhost::kExitUsage;
         }
         const CLI::App* deepest = parsed.back();

@@ -15,16 +15,18 @@ packages=(
   lv2-dev sordi lilv-utils lv2file
 )
 windows=(
-  # Windows cross-build; its tests run under wine
-  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 googletest
+  # Windows cross-build; its tests run under wine. libsndfile for qvhost.exe
+  # is built from Debian's sources (dpkg-source unpacks them), below.
+  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 googletest dpkg-dev
 )
 fuzz=(
   # libFuzzer targets: clang 14 and its sanitizer and fuzzer runtimes
   clang-14 libclang-rt-14-dev
 )
 aarch64=(
-  # Linux aarch64 cross-build; its tests run under qemu-user
-  g++-aarch64-linux-gnu binutils-aarch64-linux-gnu qemu-user googletest
+  # Linux aarch64 cross-build; its tests run under qemu-user. qvhost links
+  # Debian's arm64 libsndfile (multiarch, beside the amd64 one).
+  g++-aarch64-linux-gnu binutils-aarch64-linux-gnu qemu-user googletest libsndfile1-dev:arm64
 )
 release=(
   # the release's Debian packages (dpkg-shlibdeps, lintian), Windows
@@ -56,13 +58,20 @@ case "${1:-all}" in
   *) echo "usage: $0 [all|build|windows|aarch64|macos|fuzz|release]" >&2; exit 2 ;;
 esac
 
+group=${1:-all}
+in_group() { [ "$group" = all ] || [ "$group" = "$1" ]; }
+# The arm64 packages need arm64 as a foreign architecture of dpkg (and lists
+# for it: the update below runs, as they are missing).
+if in_group aarch64 && ! dpkg --print-foreign-architectures | grep -qx arm64; then
+  $SUDO dpkg --add-architecture arm64
+fi
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 # The machine may bring its own node and npm; Debian's only where none is.
-needs_macos_headers() { [ "${1:-all}" = all ] || [ "${1:-all}" = macos ]; }
-if needs_macos_headers "${1:-all}" && ! command -v npm >/dev/null 2>&1; then missing+=(nodejs npm); fi
+if in_group macos && ! command -v npm >/dev/null 2>&1; then missing+=(nodejs npm); fi
 if [ ${#missing[@]} -gt 0 ]; then
   $SUDO apt-get update -qq
   $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
@@ -71,8 +80,8 @@ fi
 # The macOS headers and libSystem stub: one npm package, pinned with its
 # integrity hash in the committed lock file (npm ci checks it), unpacked with
 # its install scripts off into .cache/macos-sdk. Only its headers are used.
-if needs_macos_headers "${1:-all}"; then
-  root=$(cd "$(dirname "$0")/.." && pwd)
+root=$(cd "$(dirname "$0")/.." && pwd)
+if in_group macos; then
   pin=$root/cmake/toolchains/macos-sdk
   cache=$root/.cache/macos-sdk
   if ! cmp -s "$pin/package-lock.json" "$cache/package-lock.json" \
@@ -82,4 +91,10 @@ if needs_macos_headers "${1:-all}"; then
     cp "$pin/package.json" "$pin/package-lock.json" "$cache/"
     (cd "$cache" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error)
   fi
+fi
+
+# libsndfile and its codecs for qvhost.exe: pinned Debian sources, built
+# once into .cache/mingw-sndfile and reused while the pin holds.
+if in_group windows; then
+  bash "$root/scripts/build-windows-sndfile.sh"
 fi

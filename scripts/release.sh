@@ -152,7 +152,7 @@ for entry in "${selected[@]}"; do
   if [ "$packages" -eq 1 ] && [ "${kind%%:*}" = deb ]; then
     arch=${kind#deb:}
     run=()
-    [ "$arch" = "$(dpkg --print-architecture)" ] || run=("$(cache_value "$dir" QV_QEMU_AARCH64)" -L /usr/aarch64-linux-gnu)
+    [ "$arch" = "$(dpkg --print-architecture)" ] || run=("$(cache_value "$dir" QV_QEMU_AARCH64)" -L /)
     while IFS= read -r deb; do archives+=("$(basename "$deb")"); done < <(
       bash "$src/packaging/debian/make-debs.sh" "$dir" "$arch" "$version" "$out" "${run[@]}")
   fi

@@ -16,7 +16,7 @@ bash scripts/release.sh --no-build
 for platform in $(bash scripts/release.sh --list); do
   case "$platform" in
     windows-*) run="env WINEPREFIX=$PWD/build/windows/wine WINEDEBUG=-all $wine"; preset=windows ;;
-    linux-aarch64) run="$(cached linux-aarch64 QV_QEMU_AARCH64) -L /usr/aarch64-linux-gnu"; preset=linux-aarch64 ;;
+    linux-aarch64) run="$(cached linux-aarch64 QV_QEMU_AARCH64) -L /"; preset=linux-aarch64 ;;
     linux-x86_64) run=; preset=linux ;;
     *) run=; preset=$platform ;;
   esac

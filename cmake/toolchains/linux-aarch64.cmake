@@ -1,7 +1,7 @@
 # Linux aarch64 from Debian's cross compiler (g++-aarch64-linux-gnu), with the
 # same flags as every other target. The module links the C++ and compiler
 # runtimes statically, as on x86-64. Test programs run under Debian's
-# qemu-user, with the cross C library as the root their loader looks in.
+# qemu-user.
 # With QV_AARCH64_CLANG, Debian's clang compiles instead (against the same
 # cross libraries, linked by lld): the compiler of the macOS arm64 slice,
 # whose code cannot run here, run on Linux.
@@ -28,16 +28,17 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 include(${CMAKE_CURRENT_LIST_DIR}/borrowed-headers.cmake)
-# pkg-config may only see packages built for the target (there are none, so
-# qvhost is built without render and generate).
-set(ENV{PKG_CONFIG_LIBDIR} /usr/${QV_CROSS_TRIPLE}/lib/pkgconfig)
+# pkg-config may only see packages built for the target: Debian's arm64
+# multiarch packages (libsndfile1-dev:arm64, from scripts/install-deps.sh
+# aarch64), whose headers and libraries the cross compiler finds by itself.
+set(ENV{PKG_CONFIG_LIBDIR} /usr/lib/${QV_CROSS_TRIPLE}/pkgconfig:/usr/share/pkgconfig)
 set(ENV{PKG_CONFIG_PATH} "")
 
+# Programs run on Debian's arm64 runtime (libc6:arm64, libstdc++6:arm64,
+# which libsndfile1-dev:arm64 brings): with / as qemu's root, the loader and
+# the C library are of one build. The cross root's loader would find that C
+# library in /lib/aarch64-linux-gnu before its own, and hang.
 find_program(QV_QEMU_AARCH64 NAMES qemu-aarch64 qemu-aarch64-static NO_CMAKE_FIND_ROOT_PATH)
 if(QV_QEMU_AARCH64)
-  # The loader must take every C library part from the cross root: on a
-  # machine that also has Debian's arm64 C library (multiarch), its cache
-  # mixes in that build's libc, and thread creation hangs.
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${QV_QEMU_AARCH64} -L /usr/${QV_CROSS_TRIPLE}
-      -E LD_LIBRARY_PATH=/usr/${QV_CROSS_TRIPLE}/lib)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${QV_QEMU_AARCH64} -L /)
 endif()

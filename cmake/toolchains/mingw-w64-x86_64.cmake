@@ -17,8 +17,12 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 include(${CMAKE_CURRENT_LIST_DIR}/borrowed-headers.cmake)
-# pkg-config may only see packages built for the target (there are none).
-set(ENV{PKG_CONFIG_LIBDIR} /usr/${QV_MINGW_TRIPLE}/lib/pkgconfig)
+# pkg-config may only see packages built for the target: libsndfile and its
+# codecs, built statically from Debian's sources by
+# scripts/build-windows-sndfile.sh (scripts/install-deps.sh windows runs it).
+get_filename_component(QV_MINGW_SNDFILE ${CMAKE_CURRENT_LIST_DIR}/../../.cache/mingw-sndfile/prefix ABSOLUTE)
+list(APPEND CMAKE_FIND_ROOT_PATH ${QV_MINGW_SNDFILE})
+set(ENV{PKG_CONFIG_LIBDIR} ${QV_MINGW_SNDFILE}/lib/pkgconfig)
 set(ENV{PKG_CONFIG_PATH} "")
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")

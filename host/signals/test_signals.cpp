@@ -19,6 +19,25 @@ std::vector<float> noise(std::size_t samples, std::uint32_t seed, float amplitud
     return out;
 }
 
+namespace {
+
+// sin(x) from basic arithmetic alone, so the tune has the same bits on every
+// platform (the C libraries' sin differ in the last bit): x brought into
+// [-pi/2, pi/2], then its Taylor series to x^17.
+double steadySine(double x)
+{
+    constexpr double kTwoPi = 2.0 * std::numbers::pi;
+    x -= kTwoPi * std::round(x / kTwoPi);
+    if (x > std::numbers::pi / 2) x = std::numbers::pi - x;
+    if (x < -std::numbers::pi / 2) x = -std::numbers::pi - x;
+    const double x2 = x * x;
+    double sum = 1.0;
+    for (int k = 17; k > 1; k -= 2) sum = 1.0 - x2 / (k * (k - 1)) * sum;
+    return x * sum;
+}
+
+}  // namespace
+
 std::vector<float> demoTune(double sampleRate, double seconds)
 {
     // A minor arpeggio, then its top note held: each note 0.75 s.
@@ -36,7 +55,7 @@ std::vector<float> demoTune(double sampleRate, double seconds)
         const double end = index < kLast ? kNote : seconds - static_cast<double>(kLast) * kNote;
         const double envelope = std::fmax(0.0, std::min({1.0, local / 0.02, (end - local) / 0.03}));
         double v = 0;
-        for (int h = 1; h <= 5; ++h) v += std::sin(2.0 * std::numbers::pi * f * h * local) / (h * h);
+        for (int h = 1; h <= 5; ++h) v += steadySine(2.0 * std::numbers::pi * f * h * local) / (h * h);
         out[n] = static_cast<float>(0.35 * envelope * v);
     }
     return out;

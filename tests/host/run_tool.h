@@ -20,11 +20,14 @@ struct ToolRun {
     std::string err;
 };
 
-// qvhost started with these arguments (no shell involved) and these
-// NAME=VALUE entries added to the environment; finish() waits for it.
+// qvhost (or another build of it, `program`) started with these arguments
+// (no shell involved) and these NAME=VALUE entries added to the environment;
+// finish() waits for it. A cross build's test starts it through the
+// emulator.
 class ToolProcess {
 public:
-    explicit ToolProcess(const std::vector<std::string>& arguments, const std::vector<std::string>& environment = {});
+    explicit ToolProcess(const std::vector<std::string>& arguments, const std::vector<std::string>& environment = {},
+                         const std::string& program = {});
     ~ToolProcess();
     ToolProcess(const ToolProcess&) = delete;
     ToolProcess& operator=(const ToolProcess&) = delete;
@@ -35,12 +38,20 @@ public:
 
 private:
     pid_t pid_ = -1;
-    int out_ = -1;
+#if defined(_WIN32)
+    void* process_ = nullptr;  // the process handle
+#endif
+    int out_ = -1;  // pipes of its output and errors
     int err_ = -1;
     std::string startError_;
 };
 
+// The command line that starts `program` (empty: qvhost) with these
+// arguments: through the emulator for a cross build.
+std::vector<std::string> toolCommand(const std::vector<std::string>& arguments, const std::string& program);
+
 ToolRun runQvhost(const std::vector<std::string>& arguments, const std::vector<std::string>& environment = {});
+ToolRun runProgram(const std::string& program, const std::vector<std::string>& arguments);
 
 // The second plug-in's bundle, or its broken build of `fault`.
 std::string stereoBundle(const std::string& fault = "");

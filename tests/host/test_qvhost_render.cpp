@@ -149,7 +149,8 @@ TEST(QvhostRender, FailuresSayWhyWriteNothingAndLeaveTheInputAlone)
     ASSERT_TRUE(writeWav(mono, {testSignal(4800, 48000)}, 48000));
     ASSERT_TRUE(writeWav(stereo, {testSignal(4800, 48000), testSignal(4800, 48000, 3)}, 48000));
     std::ofstream(text) << "not audio\n";
-    std::filesystem::create_symlink(mono, link);
+    std::error_code noLinks;  // wine makes none
+    std::filesystem::create_symlink(mono, link, noLinks);
     std::ofstream(badLine) << "0 Rate 5\n12 Rate\n";
     std::ofstream(badName) << "0 Depth 5\n";
     std::ofstream(badState) << "abc";
@@ -193,6 +194,7 @@ TEST(QvhostRender, FailuresSayWhyWriteNothingAndLeaveTheInputAlone)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
+        if (noLinks && row.args.back() == link) continue;
         const std::string monoBefore = fileBytes(mono), stereoBefore = fileBytes(stereo);
         const ToolRun run = runQvhost(row.args);
         EXPECT_NE(run.exitCode, 0);
