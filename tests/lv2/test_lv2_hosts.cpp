@@ -22,6 +22,7 @@
 #include "tests/host/wav_files.h"
 #include "tests/support/float_files.h"
 #include "tests/support/plugin_bundle.h"
+#include "tests/support/seeded_noise.h"
 
 extern char** environ;
 
@@ -97,12 +98,9 @@ std::vector<std::pair<std::string, std::string>> inputsAt(const ScratchFolder& f
     const std::string tune = folder.path("tune_" + tag + ".wav");
     const ToolRun run = runQvhost({"generate", tune, "--seconds", "1.5", "--rate", tag});
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    std::vector<float> noise(static_cast<std::size_t>(rate) / 2), fading(static_cast<std::size_t>(rate) / 4);
-    std::uint32_t x = 12345u + static_cast<std::uint32_t>(rate);
-    for (float& s : noise) {
-        x = x * 1664525u + 1013904223u;
-        s = static_cast<float>(static_cast<std::int32_t>(x)) * (1.0f / 2147483648.0f);
-    }
+    const std::vector<float> noise =
+        seededNoise(static_cast<std::size_t>(rate) / 2, 12345u + static_cast<std::uint32_t>(rate));
+    std::vector<float> fading(static_cast<std::size_t>(rate) / 4);
     float level = 1.0f;
     for (std::size_t i = 0; i < fading.size(); ++i, level *= 0.995f)
         fading[i] = level * static_cast<float>(std::sin(0.05 * static_cast<double>(i)));
