@@ -9,6 +9,8 @@ export DEBIAN_FRONTEND=noninteractive
 packages=(
   # build and unit tests
   cmake ninja-build pkg-config g++ clang lld libgtest-dev libgmock-dev libbenchmark-dev binutils
+  # the release tests pack archives (python3) and Debian packages (dpkg-dev)
+  python3 dpkg-dev
   # the command-line host
   libsndfile1-dev libcli11-dev
   # the LV2 plug-in's headers, and the LV2 tools and hosts its tests run

@@ -151,7 +151,10 @@ refused_link() { # LINK MESSAGE RUNNER...
 refused_link self.wav "Too many levels of symbolic links"
 refused_link pair-a.wav "Too many levels of symbolic links"
 if [ "$(id -u)" -ne 0 ]; then
+  # Its owner may search a folder of mode 700, so the owner takes that right away too.
+  chmod 000 locked
   refused_link locked.wav "Permission denied"
+  chmod 700 locked
 elif [ $can_be_other -eq 1 ]; then
   chmod 777 "$scratch"
   refused_link locked.wav "Permission denied" as_other
