@@ -8,6 +8,9 @@
 #include <limits>
 
 #include "dsp/qv_lanes.h"
+#include "dsp/qv_isa.h"
+
+QV_ISA_BEGIN
 
 inline std::uint32_t qv_bits(float x) { return std::bit_cast<std::uint32_t>(x); }
 inline float qv_from_bits(std::uint32_t b) { return std::bit_cast<float>(b); }
@@ -112,3 +115,5 @@ inline F qv_sin_turns_folded(F f)
 
 // Approximate sin(2*pi*x) for a phase x in turns, within about 0.0108.
 inline float qv_sin_turns_approx(float x) { return qv_sin_turns_folded(x - qv_floor_exact(x)); }
+
+QV_ISA_END
