@@ -67,8 +67,7 @@ private:
     double find(const std::string& prefix) const
     {
         for (const auto& [name, ns] : ns_per_sample_)
-            if (name.rfind(prefix, 0) == 0 && (name.size() == prefix.size() || name[prefix.size()] == '/'))
-                return ns;
+            if (name.rfind(prefix, 0) == 0 && (name.size() == prefix.size() || name[prefix.size()] == '/')) return ns;
         return 0.0;
     }
     std::vector<std::string> rows_;
@@ -81,8 +80,9 @@ private:
 // table. `ours(state, row, side)` takes the side's index in `sides`; `setup`
 // may set up each registered benchmark further.
 template <class Row, class Ours, class Peer, class Setup = void (*)(benchmark::internal::Benchmark*)>
-int run_sides_against_peer(int argc, char** argv, const std::vector<Row>& rows, const std::vector<std::string>& sides,
-                           Ours ours, Peer peer, Setup setup = [](benchmark::internal::Benchmark*) {})
+int run_sides_against_peer(
+    int argc, char** argv, const std::vector<Row>& rows, const std::vector<std::string>& sides, Ours ours, Peer peer,
+    Setup setup = [](benchmark::internal::Benchmark*) {})
 {
     std::vector<std::string> names;
     for (const Row& r : rows) {
@@ -102,8 +102,9 @@ int run_sides_against_peer(int argc, char** argv, const std::vector<Row>& rows, 
 
 // One side of ours, "ours", against the peer.
 template <class Row, class Ours, class Peer, class Setup = void (*)(benchmark::internal::Benchmark*)>
-int run_side_by_side(int argc, char** argv, const std::vector<Row>& rows, Ours ours, Peer peer,
-                     Setup setup = [](benchmark::internal::Benchmark*) {})
+int run_side_by_side(
+    int argc, char** argv, const std::vector<Row>& rows, Ours ours, Peer peer,
+    Setup setup = [](benchmark::internal::Benchmark*) {})
 {
     return run_sides_against_peer(
         argc, argv, rows, {"ours"}, [ours](benchmark::State& state, const Row& r, std::size_t) { ours(state, r); },

@@ -12,9 +12,14 @@
 // that a steady block does not test again what the last one found. Every
 // operation but plugin_process clears what it may change.
 struct plugin_loop_memo {
-    std::uint32_t steady;     // 1: the last block found the smoothers settled and the phase step in (0, 1)
+    std::uint32_t steady;     // plugin_memo_*: what the last block found
     std::size_t clean_cells;  // newest cells of the ring, back from the write position, known below 2^126
 };
+
+// The last block found the smoothers settled and the phase step in (0, 1);
+// quiet: also the feedback delay resting for good and its gain +0.
+inline constexpr std::uint32_t plugin_memo_steady = 1u;
+inline constexpr std::uint32_t plugin_memo_quiet = 2u;
 
 // [main] while it is set up, [audio] while it processes, never both at once:
 // the tags of the operations below hold for every field.

@@ -300,11 +300,7 @@ void run_steady_block(plugin* p, const float* x, float* y, std::size_t n, const 
         }
     }
 
-    p->lfo.inc_value = g.inc;
     p->lfo.phase = phase;
-    c->blend_gain.value = g.blend;
-    c->ff_gain.value = g.ff;
-    c->fb_gain.value = g.fb;
     c->ff_delay_target = ff_target;
     c->ff_delay_value = ff_value;
     c->ff_whole = ff_whole;
@@ -506,6 +502,36 @@ void run_grouped_block(plugin* p, const float* x, float* y, std::size_t n, const
     if (done < n) run_steady_block<false, false, true>(p, x + done, y + done, n - done, g);
 }
 
+// Blocks of one to three samples of a quiet record with a clean ring: the
+// samples one by one, straight from the record and back, with nothing set up.
+void run_few(plugin* p, const float* x, float* y, std::size_t n)
+{
+    qv_comb* c = &p->comb;
+    qv_delay_line* l = &c->delay_line;
+    const float step = qv_phase_ramp_effective_inc(p->lfo.inc_value);
+    float phase = p->lfo.phase;
+    float ff_target = c->ff_delay_target;
+    float ff_value = c->ff_delay_value;
+    std::size_t w = l->write_index;
+    for (std::size_t k = 0; k < n; ++k) {
+        phase = advance_phase(phase, step);
+        ff_target = (qv_sin_turns_folded(phase) * p->mod_depth) + p->centre_delay;
+        if (!(ff_value == ff_target)) {
+            ff_value = snap_step(c->delay_smoother.coeff, c->delay_smoother.snap_sq, ff_value, ff_target);
+            split_delay(ff_value * c->sample_rate, 0.0f, l->length, &c->ff_whole, &c->ff_fraction);
+        }
+        const float v = x[k];
+        w = qv_delay_line_next(w, l->length);
+        l->buffer[w] = v;
+        const float r2 = qv_delay_line_read_at(l->buffer, l->length, w, c->ff_whole, c->ff_fraction);
+        y[k] = qv_comb_output(r2, c->ff_gain.value, c->blend_gain.value, v);
+    }
+    p->lfo.phase = phase;
+    c->ff_delay_target = ff_target;
+    c->ff_delay_value = ff_value;
+    l->write_index = w;
+}
+
 // The smoothers as a steady block leaves them: what the last one found.
 void recall_setup(const plugin* p, block_setup* g)
 {
@@ -520,6 +546,12 @@ void recall_setup(const plugin* p, block_setup* g)
 
 void QV_BLOCK_LOOP(plugin* p, const float* const* inputs, float* const* outputs, std::size_t n)
 {
+    // A quiet record has nothing for the control-rate updates to take up.
+    if (n - 1 < 3 && p->memo.steady == plugin_memo_quiet && p->memo.clean_cells >= p->comb.delay_line.length &&
+        all_pass_feedback_unchanged(inputs[0], n)) {
+        run_few(p, inputs[0], outputs[0], n);
+        return;
+    }
     qv_phase_ramp_update_coeffs_ctrl(&p->lfo);
     qv_comb_update_coeffs_ctrl(&p->comb);
     if (n == 0) return;
@@ -527,7 +559,12 @@ void QV_BLOCK_LOOP(plugin* p, const float* const* inputs, float* const* outputs,
     if (p->memo.steady != 0u) {
         recall_setup(p, &g);
     } else if (block_is_steady(p, &g)) {
-        p->memo.steady = 1u;
+        // Every step of the block leaves these where the first puts them.
+        p->lfo.inc_value = g.inc;
+        p->comb.blend_gain.value = g.blend;
+        p->comb.ff_gain.value = g.ff;
+        p->comb.fb_gain.value = g.fb;
+        p->memo.steady = plugin_memo_steady;
     } else {
         plugin_process_by_steps(p, inputs, outputs, n);  // its control-rate updates find nothing left to do
         p->memo.clean_cells = 0;
@@ -542,6 +579,7 @@ void QV_BLOCK_LOOP(plugin* p, const float* const* inputs, float* const* outputs,
         p->memo.clean_cells = 0;
         return;
     }
+    if (qv_bits(g.fb) == 0u) p->memo.steady = plugin_memo_quiet;
     if (!feedback_is_silent(g.fb, x, n, c->delay_line.buffer, c->delay_line.write_index, c->fb_whole, length,
                             p->memo.clean_cells)) {
         if (n >= 4)

@@ -3,7 +3,6 @@
 // pattern. The engine's sound is defined by these, not by the exact functions.
 #pragma once
 
-#include <bit>
 #include <cstdint>
 #include <limits>
 
@@ -12,8 +11,10 @@
 
 QV_ISA_BEGIN
 
-inline std::uint32_t qv_bits(float x) { return std::bit_cast<std::uint32_t>(x); }
-inline float qv_from_bits(std::uint32_t b) { return std::bit_cast<float>(b); }
+// The compiler's own bit cast: std::bit_cast is a function template that an
+// unoptimised build leaves out of line, shared by name between the copies.
+inline std::uint32_t qv_bits(float x) { return __builtin_bit_cast(std::uint32_t, x); }
+inline float qv_from_bits(std::uint32_t b) { return __builtin_bit_cast(float, b); }
 
 inline constexpr std::uint32_t qv_sign_mask = 0x80000000u;
 inline constexpr std::uint32_t qv_exponent_mask = 0x7F800000u;

@@ -40,8 +40,8 @@ testing::AssertionResult same_gain(const qv_smoothed_gain& a, const qv_smoothed_
 }
 
 // What the block loop's memo claims of the record it processes holds: a
-// steady record has settled gains and increment, and the clean cells are
-// below 2^126.
+// steady record has settled gains and increment, a quiet one a resting
+// feedback delay at gain +0, and the clean cells are below 2^126.
 testing::AssertionResult memo_holds(const plugin& p)
 {
     const plugin_loop_memo& m = p.memo;
@@ -53,6 +53,14 @@ testing::AssertionResult memo_holds(const plugin& p)
             bits_of(qv_smoother_step(&p.lfo.inc_smoother, p.lfo.inc_value, p.lfo.inc_target)) !=
                 bits_of(p.lfo.inc_value))
             return testing::AssertionFailure() << "memo: steady, but a smoother still moves";
+    }
+    if (m.steady == plugin_memo_quiet) {
+        const qv_comb& c = p.comb;
+        const bool rests = c.fb_delay_value == c.fb_delay_target ||
+                           bits_of(qv_smoother_step_snap(&c.delay_smoother, c.fb_delay_value, c.fb_delay_target)) ==
+                               bits_of(c.fb_delay_value);
+        if (!rests || bits_of(c.fb_gain.value) != 0u)
+            return testing::AssertionFailure() << "memo: quiet, but the feedback moves or has a gain";
     }
     const qv_delay_line& l = p.comb.delay_line;
     if (m.clean_cells > l.length) return testing::AssertionFailure() << "memo: more clean cells than the ring has";
