@@ -391,6 +391,39 @@ struct group_loop {
         return v;
     }
 
+    // The cells the four reads interpolate between, after the writes at
+    // cells first to first + 3: x0 at first + k - whole[k], x1 the one
+    // before. The wholes of a group differ by at most one from the first
+    // one's almost always, and then all eight cells lie in a window of six
+    // that four loads cover; near the ring's ends, or for a delay that
+    // moves faster, each cell is loaded on its own.
+    [[gnu::always_inline]] void read_cells(std::int32_t first, qv_i4 whole, qv_f4* x0, qv_f4* x1) const
+    {
+        const std::int32_t len = static_cast<std::int32_t>(length);
+        const qv_i4 delta = whole - whole[0];
+        const qv_i4 up = delta == 1, same = delta == 0, down = delta == -1;
+        std::int32_t base = first - whole[0];
+        if (base < 0) base += len;
+        if (base >= 2 && base + 4 < len && !qv_any(~(up | same | down))) [[likely]] {
+            qv_u4 before2, before1, at0, after1;
+            __builtin_memcpy(&before2, ring + base - 2, sizeof before2);
+            __builtin_memcpy(&before1, ring + base - 1, sizeof before1);
+            __builtin_memcpy(&at0, ring + base, sizeof at0);
+            __builtin_memcpy(&after1, ring + base + 1, sizeof after1);
+            const qv_u4 u = reinterpret_cast<qv_u4>(up), z = reinterpret_cast<qv_u4>(same),
+                        d = reinterpret_cast<qv_u4>(down);
+            *x0 = qv_from_bits((before1 & u) | (at0 & z) | (after1 & d));
+            *x1 = qv_from_bits((before2 & u) | (before1 & z) | (at0 & d));
+            return;
+        }
+        qv_i4 n = qv_i4{first, first + 1, first + 2, first + 3} - whole;
+        n += (n < 0) & len;
+        qv_i4 n1 = n - 1;
+        n1 += (n1 < 0) & len;
+        *x0 = qv_f4{ring[n[0]], ring[n[1]], ring[n[2]], ring[n[3]]};
+        *x1 = qv_f4{ring[n1[0]], ring[n1[1]], ring[n1[2]], ring[n1[3]]};
+    }
+
     // Splits, ring writes (v = x), reads and output of the group at `at`.
     [[gnu::always_inline]] void emit(std::size_t at, qv_f4 v)
     {
@@ -408,14 +441,8 @@ struct group_loop {
         const qv_i4 whole = __builtin_convertvector(t, qv_i4);
         const qv_f4 fraction = t - __builtin_convertvector(whole, qv_f4);
         __builtin_memcpy(ring + w + 1, &in, sizeof in);
-        const std::int32_t first = static_cast<std::int32_t>(w) + 1;
-        const std::int32_t len = static_cast<std::int32_t>(length);
-        qv_i4 n = qv_i4{first, first + 1, first + 2, first + 3} - whole;
-        n += (n < 0) & len;
-        qv_i4 n1 = n - 1;
-        n1 += (n1 < 0) & len;
-        const qv_f4 x0 = {ring[n[0]], ring[n[1]], ring[n[2]], ring[n[3]]};
-        const qv_f4 x1 = {ring[n1[0]], ring[n1[1]], ring[n1[2]], ring[n1[3]]};
+        qv_f4 x0, x1;
+        read_cells(static_cast<std::int32_t>(w) + 1, whole, &x0, &x1);
         const qv_f4 r = x0 + fraction * (x1 - x0);
         const qv_f4 out = (r * ff) + (blend * in);
         __builtin_memcpy(y + at, &out, sizeof out);
