@@ -66,6 +66,8 @@ void plugin_set_parameter(plugin* p, std::size_t index, float value)
         p->rate_term = qv_recip_approx(value) * qv_inv_2pi;
     } else if (index == plugin_param_amount) {
         const float x = value * twelfth;
+        // The -126 test repeats the one inside qv_exp2_approx on purpose: the
+        // term is -1 there by definition, not by what 2^x - 1 gives.
         p->amount_term = (-126.0f > x) ? -1.0f : qv_exp2_approx(x) - 1.0f;
     }
     apply_depth(p);

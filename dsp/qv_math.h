@@ -57,6 +57,8 @@ inline float qv_exp2_approx(float x)
     if (qv_sign_set(x)) i -= 1;  // a negative whole x keeps a fraction of 1
     const float f = x - static_cast<float>(i);
     const float p = qv_from_bits(static_cast<std::uint32_t>(i + 127) << 23);
+    // Given by their bits on purpose, so no decimal reading can round them
+    // another way: 0.07944154, 0.22741129 and 0.6931472 (ln 2).
     const float q = ((qv_from_bits(0x3DA2B23Fu) * f + qv_from_bits(0x3E68DE81u)) * f) + qv_from_bits(0x3F317218u);
     return ((f * p) * q) + p;
 }
@@ -105,6 +107,8 @@ inline F qv_sin_opposite_sign(F h)
 template <class F>
 inline F qv_sin_turns_folded(F f)
 {
+    // By their bits on purpose, as above: pi/2 = 1.5707964, and the cubic's
+    // -0.05738534 and 0.11073982.
     const float half_pi = qv_from_bits(0x3FC90FDBu);
     const F h = (f + f) - 1.0f;
     const F a = qv_abs(h);
