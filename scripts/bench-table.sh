@@ -19,17 +19,19 @@ for run in 1 2; do
   cat "$runs/$run"
 done
 
-# The ratio columns (named "SIDE/peer") of both runs, and their spread.
+# The ratio columns (headed "SIDE/peer", the last ones of each row) of both
+# runs, and their spread.
 echo "== ratios of run 1 and run 2, spread"
 paste -d'\n' "$runs/1" "$runs/2" | awk '
-  NR == 1 { for (i = 2; i <= NF; i++) if ($i ~ /\/peer$/) ratio[++n] = i
-            printf "%-34s", $1; for (k = 1; k <= n; k++) printf " %26s", $ratio[k] " (1, 2, spread)"; print ""; next }
+  NF < 2 { next }
+  NR == 1 { for (i = 2; i <= NF; i++) if ($i ~ /\/peer$/) name[++n] = $i
+            printf "%-34s", $1; for (k = 1; k <= n; k++) printf " %26s", name[k] " (1, 2, spread)"; print ""; next }
   NR == 2 { next }
-  NR % 2 == 1 { split($0, first); next }
+  NR % 2 == 1 { m = split($0, first); next }
   { printf "%-34s", $1
     for (k = 1; k <= n; k++) {
-      a = first[ratio[k]]; b = $ratio[k]
+      a = first[m - n + k]; b = $(NF - n + k)
       if (a == "-" || b == "-") printf " %26s", "-"
-      else printf " %8.3f %8.3f %8.3f", a, b, (a > b ? a - b : b - a)
+      else printf "    %8.3f %8.3f %8.3f", a, b, (a > b ? a - b : b - a)
     }
     print "" }'
