@@ -17,8 +17,18 @@
 //   r is finite and x is +0 or a normal number below 2^126; when every input
 //   of the block and every ring cell the feedback reads qualify (checked four
 //   at a time, however far back the read lies), x goes into the ring as it
-//   is and the feedback read is skipped.
-// Blocks outside these conditions go through the step-by-step path.
+//   is and the feedback read is skipped; the cells the silent path wrote
+//   are counted (memo.clean_cells), so the check skips them;
+// - what a block found steady stays so until a parameter, a reset or a new
+//   rate: the record's memo keeps it, and blocks of one to three samples of
+//   a quiet record take a lean path with nothing to set up;
+// - a silent block runs in pipelined groups of four (group_loop): where no
+//   delay value is -0 or infinite, a smoothing step taken on a value equal
+//   to its target gives the target's bits, so the equality compare goes;
+//   a group whose reads come within four cells of the ring's end, or whose
+//   writes pass it, takes its splits and reads one sample at a time.
+// Blocks outside these conditions go through the step-by-step path. This
+// file is built once per instruction set (plugin_copies.h).
 #include <cstdint>
 
 #include "dsp/plugin.h"
