@@ -1,6 +1,7 @@
-// Block processing speed of the vibrato engine beside a LADSPA vibrato run on
-// the same noise, in one process. Prints ns per sample for each row and the
-// ratio ours / peer. Nothing here asserts on time. Run with
+// Block processing speed of the vibrato engine, each copy of its block loop
+// (baseline x86-64, AVX2 where built and where the processor has it), beside
+// a LADSPA vibrato run on the same noise, in one process. Prints ns per
+// sample for each row and the ratios ours / peer. Nothing here asserts on time. Run with
 //   --benchmark_repetitions=12 --benchmark_enable_random_interleaving=true
 // so that both sides meet the same machine state; the table keeps the
 // fastest repetition of each row.
@@ -15,6 +16,7 @@
 #include "bench_support.h"
 #include "dsp/plugin.h"
 #include "dsp/fp_mode_guard.h"
+#include "dsp/plugin_copies.h"
 #include "ratio_reporter.h"
 #if QV_BENCH_PEER
 #include "ladspa_peer.h"
@@ -59,13 +61,28 @@ std::unique_ptr<engine_instance> make_engine(const row& r)
     return e;
 }
 
-void bench_ours(benchmark::State& state, const row& r)
+struct copy {
+    std::string name;
+    plugin_process_fn process;
+};
+
+std::vector<copy> copies()
 {
+    std::vector<copy> c{{"baseline", &plugin_process_baseline}};
+#if defined(QV_ENGINE_AVX2_COPY)
+    if (plugin_cpu_runs_avx2()) c.push_back({"avx2", &plugin_process_avx2});
+#endif
+    return c;
+}
+
+void bench_ours(benchmark::State& state, const row& r, std::size_t side)
+{
+    const plugin_process_fn process = copies()[side].process;
     std::vector<std::unique_ptr<engine_instance>> engines;
     for (std::size_t k = 0; k < r.instances; ++k) engines.push_back(make_engine(r));
     const FpModeGuard mode;  // the process call's floating-point mode
     run_blocks(state, r.block, r.instances, [&](std::size_t k, const float* x, float* y, std::size_t n) {
-        plugin_process(&engines[k]->engine, &x, &y, n);
+        process(&engines[k]->engine, &x, &y, n);
     });
 }
 
@@ -92,5 +109,8 @@ void bench_peer(benchmark::State& state, const row& r)
 
 int main(int argc, char** argv)
 {
-    return run_side_by_side(argc, argv, std::vector<row>(std::begin(rows), std::end(rows)), bench_ours, bench_peer);
+    std::vector<std::string> sides;
+    for (const copy& c : copies()) sides.push_back(c.name);
+    return run_sides_against_peer(argc, argv, std::vector<row>(std::begin(rows), std::end(rows)), sides, bench_ours,
+                                  bench_peer);
 }

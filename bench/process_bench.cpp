@@ -1,15 +1,20 @@
-// The plug-in as a host meets it: the built bundle loaded through its
-// exports, one process call per block with an empty change list (as DAWs
-// send), beside the LADSPA vibrato run through its own per-block calls
-// (connect the ports, run) on the same noise. Prints ns per sample for each
-// row and the ratio ours / peer. Nothing here asserts on time. Run with
+// The plug-in as a host meets it: a bundle loaded through its exports, one
+// process call per block with an empty change list (as DAWs send), beside
+// the LADSPA vibrato run through its own per-block calls (connect the ports,
+// run) on the same noise. Our sides are the test builds of the bundle that
+// each run one copy of the engine's block loop (baseline x86-64, AVX2 where
+// the processor has it), or the bundle named by $QV_BUNDLE, or where the
+// engine has one copy only, the bundle this build made. Prints ns per
+// sample for each row and the ratios ours / peer. Nothing here asserts on
+// time. Run with
 //   --benchmark_repetitions=12 --benchmark_enable_random_interleaving=true
 // so that both sides meet the same machine state; the table keeps the
-// fastest repetition of each row.
+// fastest repetition of each row (scripts/bench-table.sh runs it twice).
 //
 // Rows:
-// - call_*: parameters in place before the reset, blocks of 1 to 256
-//   samples, with the host's flush-to-zero set and not set;
+// - call_*: parameters in place before the reset, blocks of 1 to 4096
+//   samples at 48 kHz with the host's flush-to-zero set and not set, block
+//   256 at 44.1 to 192 kHz;
 // - changed_*: Rate and Amount changed by automation after the reset, then
 //   two seconds of audio for the delay's glide to run its course before the
 //   timing starts;
@@ -47,18 +52,21 @@ struct row {
     bool changed;     // parameters changed after the reset, then the glide run
 };
 
+std::string khz(float fs) { return fs == 44100.0f ? "44k1" : std::to_string(static_cast<int>(fs / 1000)) + "k"; }
+
 std::vector<row> make_rows()
 {
     std::vector<row> rows;
     for (bool flush : {true, false})
-        for (std::int32_t block : {1, 8, 32, 64, 256})
+        for (std::int32_t block : {1, 8, 32, 64, 256, 4096})
             rows.push_back({"call_48k_block" + std::to_string(block) + (flush ? "_ftz" : "_noftz"), 48000.0f, 3.0f,
                             2.0f, block, 1, flush, false});
-    for (float fs : {48000.0f, 96000.0f, 192000.0f})
+    for (float fs : {44100.0f, 96000.0f, 192000.0f})
+        rows.push_back({"call_" + khz(fs) + "_block256_ftz", fs, 3.0f, 2.0f, 256, 1, true, false});
+    for (float fs : {44100.0f, 48000.0f, 96000.0f, 192000.0f})
         for (float rate : {1.0f, 3.0f})
-            rows.push_back({"changed_" + std::to_string(static_cast<int>(fs / 1000)) + "k_rate" +
-                                std::to_string(static_cast<int>(rate)) + "_block256",
-                            fs, rate, 2.0f, 256, 1, true, true});
+            rows.push_back({"changed_" + khz(fs) + "_rate" + std::to_string(static_cast<int>(rate)) + "_block256", fs,
+                            rate, 2.0f, 256, 1, true, true});
     rows.push_back({"call_48k_block32_x1024", 48000.0f, 3.0f, 2.0f, 32, 1024, true, false});
     return rows;
 }
@@ -77,19 +85,39 @@ void settle(const row& r, float seconds, Process process)
         run_span(in, out, static_cast<std::size_t>(r.block), r.instances, process);
 }
 
-// The bundle folder: $QV_BUNDLE, else the one this build made.
-qvhost::LoadedModule& bundle()
+struct side {
+    std::string name;
+    std::string bundle;
+};
+
+// Our sides: see the top.
+const std::vector<side>& sides()
 {
-    static qvhost::LoadedModule module;
-    static const bool opened = [] {
+    static const std::vector<side> found = [] {
         const char* path = std::getenv("QV_BUNDLE");
-        if (path == nullptr || *path == '\0') path = QV_BUNDLE;
-        if (module.open(path)) return true;
-        std::fprintf(stderr, "cannot load %s: %s\n", path, module.error().c_str());
-        return false;
+        if (path != nullptr && *path != '\0') return std::vector<side>{{"ours", path}};
+#if defined(QV_COPY_BUNDLE_BASELINE)
+        std::vector<side> copies{{"baseline", QV_COPY_BUNDLE_BASELINE}};
+        if (__builtin_cpu_supports("avx2")) copies.push_back({"avx2", QV_COPY_BUNDLE_AVX2});
+        return copies;
+#else
+        return std::vector<side>{{"ours", QV_BUNDLE}};
+#endif
     }();
-    (void)opened;
-    return module;
+    return found;
+}
+
+// The bundle of side `s`, loaded once.
+qvhost::LoadedModule& bundle(std::size_t s)
+{
+    static std::vector<std::unique_ptr<qvhost::LoadedModule>> modules;
+    while (modules.size() <= s) modules.push_back(nullptr);
+    if (!modules[s]) {
+        modules[s] = std::make_unique<qvhost::LoadedModule>();
+        if (!modules[s]->open(sides()[s].bundle))
+            std::fprintf(stderr, "cannot load %s: %s\n", sides()[s].bundle.c_str(), modules[s]->error().c_str());
+    }
+    return *modules[s];
 }
 
 // One instance of ours with the process data a host keeps for it.
@@ -153,10 +181,11 @@ std::unique_ptr<ours_instance> make_ours(const row& r, const qvhost::PluginClass
     return o;
 }
 
-void bench_ours(benchmark::State& state, const row& r)
+void bench_ours(benchmark::State& state, const row& r, std::size_t s)
 {
+    qvhost::LoadedModule& module = bundle(s);
     const std::vector<qvhost::PluginClass> classes =
-        bundle().factory() != nullptr ? qvhost::audioClasses(bundle().factory()) : std::vector<qvhost::PluginClass>{};
+        module.factory() != nullptr ? qvhost::audioClasses(module.factory()) : std::vector<qvhost::PluginClass>{};
     if (classes.empty()) {
         state.SkipWithError("bundle not loaded");
         return;
@@ -203,4 +232,9 @@ void bench_peer(benchmark::State& state, const row& r)
 
 }  // namespace
 
-int main(int argc, char** argv) { return run_side_by_side(argc, argv, make_rows(), bench_ours, bench_peer); }
+int main(int argc, char** argv)
+{
+    std::vector<std::string> names;
+    for (const side& s : sides()) names.push_back(s.name);
+    return run_sides_against_peer(argc, argv, make_rows(), names, bench_ours, bench_peer);
+}

@@ -33,6 +33,24 @@ set(allowed_host_commands commands checks formats session signals text)
 set(allowed_host_ ${host_rooms})
 set(unchecked tests bench cmake scripts)
 
+# The engine takes from the system nothing but the standard C and C++
+# headers: a platform header (<sched.h>, <windows.h>, <immintrin.h>) would
+# tie it to one system or one processor.
+set(system_headers_dsp
+  # C++ library
+  algorithm any array atomic barrier bit bitset charconv chrono compare complex concepts condition_variable
+  coroutine deque exception execution expected filesystem format forward_list fstream functional future
+  initializer_list iomanip ios iosfwd iostream istream iterator latch limits list locale map memory
+  memory_resource mutex new numbers numeric optional ostream queue random ranges ratio regex scoped_allocator
+  semaphore set shared_mutex source_location span sstream stack stdexcept stop_token streambuf string
+  string_view syncstream system_error thread tuple type_traits typeindex typeinfo unordered_map unordered_set
+  utility valarray variant vector version
+  # C library, both spellings
+  cassert cctype cerrno cfenv cfloat cinttypes climits clocale cmath csetjmp csignal cstdarg cstddef cstdint
+  cstdio cstdlib cstring ctime cuchar cwchar cwctype
+  assert.h ctype.h errno.h fenv.h float.h inttypes.h limits.h locale.h math.h setjmp.h signal.h stdarg.h
+  stddef.h stdint.h stdio.h stdlib.h string.h time.h uchar.h wchar.h wctype.h)
+
 if(NOT IS_DIRECTORY "${QV_SOURCE_ROOT}")
   message(FATAL_ERROR "QV_SOURCE_ROOT=${QV_SOURCE_ROOT} is not a folder")
 endif()
@@ -91,7 +109,9 @@ foreach(folder ${checked})
     foreach(line ${lines})
       string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[\"<]([^\">]*)[\">].*" "\\1" header "${line}")
       string(FIND "${line}" "\"" quoted)
-      if(header MATCHES "^\\.\\./|/\\.\\./")
+      if(quoted EQUAL -1 AND DEFINED system_headers_${folder} AND NOT header IN_LIST system_headers_${folder})
+        list(APPEND faults "${source}: <${header}>: ${folder}/ may include only standard C and C++ headers")
+      elseif(header MATCHES "^\\.\\./|/\\.\\./")
         list(APPEND faults "${source}: ${header}: name the folder from the top, not with ..")
       elseif(header MATCHES "^([^/]+)/")
         set(target "${CMAKE_MATCH_1}")

@@ -3,10 +3,24 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 
 #include "dsp/qv_comb.h"
 #include "dsp/qv_phase_ramp.h"
+
+// What the block loop has learnt of the record and keeps across calls, so
+// that a steady block does not test again what the last one found. Every
+// operation but plugin_process clears what it may change.
+struct plugin_loop_memo {
+    std::uint32_t steady;     // plugin_memo_*: what the last block found
+    std::size_t clean_cells;  // newest cells of the ring, back from the write position, known below 2^126
+};
+
+// The last block found the smoothers settled and the phase step in (0, 1);
+// quiet: also the feedback delay resting for good and its gain +0.
+inline constexpr std::uint32_t plugin_memo_steady = 1u;
+inline constexpr std::uint32_t plugin_memo_quiet = 2u;
 
 // [main] while it is set up, [audio] while it processes, never both at once:
 // the tags of the operations below hold for every field.
@@ -17,6 +31,7 @@ struct plugin {
     float mod_depth;     // seconds: peak deviation from the centre, also A
     float rate_term;     // 1 / (2pi Rate)
     float amount_term;   // 2^(Amount / 12) - 1
+    plugin_loop_memo memo;
 };
 
 // Engine parameter indices.

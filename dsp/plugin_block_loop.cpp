@@ -17,12 +17,29 @@
 //   r is finite and x is +0 or a normal number below 2^126; when every input
 //   of the block and every ring cell the feedback reads qualify (checked four
 //   at a time, however far back the read lies), x goes into the ring as it
-//   is and the feedback read is skipped.
-// Blocks outside these conditions go through the step-by-step path.
+//   is and the feedback read is skipped; the cells the silent path wrote
+//   are counted (memo.clean_cells), so the check skips them;
+// - what a block found steady stays so until a parameter, a reset or a new
+//   rate: the record's memo keeps it, and blocks of one to three samples of
+//   a quiet record take a lean path with nothing to set up;
+// - a silent block runs in pipelined groups of four (group_loop): where no
+//   delay value is -0 or infinite, a smoothing step taken on a value equal
+//   to its target gives the target's bits, so the equality compare goes;
+//   a group whose reads come within four cells of the ring's end, or whose
+//   writes pass it, takes its splits and reads one sample at a time.
+// Blocks outside these conditions go through the step-by-step path. This
+// file is built once per instruction set (plugin_copies.h).
 #include <cstdint>
 
 #include "dsp/plugin.h"
+#include "dsp/plugin_copies.h"
 #include "dsp/plugin_steps.h"
+
+#if defined(QV_ISA_AVX2)
+#define QV_BLOCK_LOOP plugin_process_avx2
+#else
+#define QV_BLOCK_LOOP plugin_process_baseline
+#endif
 
 namespace {
 
@@ -60,6 +77,14 @@ inline float snap_step(float coeff, float snap_sq, float state, float target)
         keep_branch(y);
     }
     return y;
+}
+
+// qv_smoother_step_snap on local coefficients, the branch left to the compiler.
+inline float qv_smoother_step_snap_to(float coeff, float snap_sq, float state, float target)
+{
+    const float y = ((state - target) * coeff) + target;
+    const float d = y - target;
+    return d * d <= snap_sq ? target : y;
 }
 
 // qv_comb_split, with the floor and the count of a positive t below 2^31
@@ -130,18 +155,37 @@ bool all_below_2_126(const float* cells, std::size_t count)
     return ok;
 }
 
+// below_2_126 for the cells `from_age` to `to_age` samples back from the
+// write position w (from_age <= to_age < length), oldest first.
+bool ages_below_2_126(const float* ring, std::size_t length, std::size_t w, std::size_t from_age, std::size_t to_age)
+{
+    const std::size_t oldest = qv_delay_line_back(w, to_age, length);
+    const std::size_t count = to_age - from_age + 1;
+    const std::size_t to_end = length - oldest < count ? length - oldest : count;
+    return all_below_2_126(ring + oldest, to_end) && all_below_2_126(ring, count - to_end);
+}
+
 // Whether the feedback term leaves every v of the block equal to its x: the
 // gain is +0 and the resting feedback read meets only values below 2^126.
-bool feedback_is_silent(float fb_gain, const float* x, std::size_t n, const float* ring, std::size_t first_cell,
-                        std::size_t length)
+// The reads of the block start fb_whole + 1 cells back and move forward one
+// cell per sample; the newest `clean` cells need no look.
+bool feedback_is_silent(float fb_gain, const float* x, std::size_t n, const float* ring, std::size_t w,
+                        std::size_t fb_whole, std::size_t length, std::size_t clean)
 {
-    if (qv_bits(fb_gain) != 0u) return false;
-    // The cells read from the block's start on, as they are before it: up to
-    // the ring's end, then from its start.
+    if (qv_bits(fb_gain) != 0u || !all_pass_feedback_unchanged(x, n)) return false;
+    if (clean >= length) return true;
+    // The cells read from the block's start on, as they are before it.
     const std::size_t cells = n + 1 < length ? n + 1 : length;
-    const std::size_t to_end = length - first_cell < cells ? length - first_cell : cells;
-    return all_pass_feedback_unchanged(x, n) && all_below_2_126(ring + first_cell, to_end) &&
-           all_below_2_126(ring, cells - to_end);
+    const std::size_t oldest_age = fb_whole + 1;
+    if (oldest_age < length && oldest_age + 1 >= cells) {
+        const std::size_t newest_age = oldest_age + 1 - cells;
+        if (oldest_age < clean) return true;
+        return ages_below_2_126(ring, length, w, newest_age > clean ? newest_age : clean, oldest_age);
+    }
+    // The reads run past the newest cell onto the oldest: every cell they may meet.
+    const std::size_t first = qv_delay_line_before(qv_delay_line_back(w, fb_whole, length), length);
+    const std::size_t to_end = length - first < cells ? length - first : cells;
+    return all_below_2_126(ring + first, to_end) && all_below_2_126(ring, cells - to_end);
 }
 
 // A feedback delay off its target that one snapping step leaves as it is:
@@ -266,11 +310,7 @@ void run_steady_block(plugin* p, const float* x, float* y, std::size_t n, const 
         }
     }
 
-    p->lfo.inc_value = g.inc;
     p->lfo.phase = phase;
-    c->blend_gain.value = g.blend;
-    c->ff_gain.value = g.ff;
-    c->fb_gain.value = g.fb;
     c->ff_delay_target = ff_target;
     c->ff_delay_value = ff_value;
     c->ff_whole = ff_whole;
@@ -281,38 +321,317 @@ void run_steady_block(plugin* p, const float* x, float* y, std::size_t n, const 
     c->delay_line.write_index = w;
 }
 
+// The steady, silent block in groups of four samples (see the top). A group
+// runs in three stages, each on another group so that their work overlaps:
+// the phases and sines of the next group, the four smoothing steps of this
+// one, and the splits, ring writes, reads and output of the previous one.
+struct group_loop {
+    const float* x;
+    float* y;
+    float* ring;
+    std::size_t length;
+    std::size_t w;  // write position
+    float step, depth, centre, coeff, snap_sq, fs, ff, blend;
+    float phase;
+    float ff_value;
+    std::size_t ff_whole;
+    float ff_fraction;
+    float last_target;
+
+    // Delay targets of the four samples after `phase`. The phase rises by
+    // each sum, so when the fourth stays below 1 none of them folds, and
+    // the fold's compare stays off the chain of additions.
+    qv_f4 targets()
+    {
+        qv_f4 f;
+        f[0] = phase + step;
+        f[1] = f[0] + step;
+        f[2] = f[1] + step;
+        f[3] = f[2] + step;
+        if (f[3] >= 1.0f) [[unlikely]] {
+            float q = phase;
+            for (int k = 0; k < 4; ++k) f[k] = q = advance_phase(q, step);
+        }
+        phase = f[3];
+        return (qv_sin_turns_folded(f) * depth) + centre;
+    }
+
+    // The four smoothing steps in their order. Two regimes need no step
+    // to wait for the one before: where the target moves less than the snap
+    // distance per sample (high sample rates), every step snaps onto its
+    // target, so each starts from the target before it; elsewhere no step
+    // snaps, and the steps run whole. The regime of the last group is tried
+    // first; a group in neither runs one step at a time.
+    bool snapping = false;
+
+    bool all_snap(qv_f4 t, float from) const
+    {
+        qv_f4 before = __builtin_shufflevector(t, t, 0, 0, 1, 2);
+        before[0] = from;
+        const qv_f4 d = (((before - t) * coeff) + t) - t;
+        return !qv_any(~((d * d) <= snap_sq));
+    }
+
+    qv_f4 smooth(qv_f4 t)
+    {
+        const float from = ff_value;
+        last_target = t[3];
+        ff_value = t[3];
+        if (snapping) {
+            if (all_snap(t, from)) return t;
+            snapping = false;
+        }
+        const float t0 = t[0], t1 = t[1], t2 = t[2], t3 = t[3];
+        const float v0 = ((from - t0) * coeff) + t0;
+        const float v1 = ((v0 - t1) * coeff) + t1;
+        const float v2 = ((v1 - t2) * coeff) + t2;
+        const float v3 = ((v2 - t3) * coeff) + t3;
+        qv_f4 v = {v0, v1, v2, v3};
+        float s = v3;
+        const qv_f4 d = v - t;
+        if (qv_any(((d * d) <= snap_sq) & (qv_bits(v) != qv_bits(t)))) [[unlikely]] {
+            if (all_snap(t, from)) {
+                snapping = true;
+                return t;
+            }
+            s = from;
+            for (int k = 0; k < 4; ++k) v[k] = s = qv_smoother_step_snap_to(coeff, snap_sq, s, t[k]);
+        }
+        ff_value = s;
+        return v;
+    }
+
+    // The cells the four reads interpolate between, after the writes at
+    // cells first to first + 3: x0 at first + k - whole[k], x1 the one
+    // before. The wholes of a group differ by at most one from the first
+    // one's almost always, and then all eight cells lie in a window of six
+    // that four loads cover; near the ring's ends, or for a delay that
+    // moves faster, each cell is loaded on its own.
+    [[gnu::always_inline]] void read_cells(std::int32_t first, qv_i4 whole, qv_f4* x0, qv_f4* x1) const
+    {
+        const std::int32_t len = static_cast<std::int32_t>(length);
+        const qv_i4 delta = whole - whole[0];
+        const qv_i4 up = delta == 1, same = delta == 0, down = delta == -1;
+        std::int32_t base = first - whole[0];
+        if (base < 0) base += len;
+        if (base >= 2 && base + 4 < len && !qv_any(~(up | same | down))) [[likely]] {
+            qv_u4 before2, before1, at0, after1;
+            __builtin_memcpy(&before2, ring + base - 2, sizeof before2);
+            __builtin_memcpy(&before1, ring + base - 1, sizeof before1);
+            __builtin_memcpy(&at0, ring + base, sizeof at0);
+            __builtin_memcpy(&after1, ring + base + 1, sizeof after1);
+            const qv_u4 u = reinterpret_cast<qv_u4>(up), z = reinterpret_cast<qv_u4>(same),
+                        d = reinterpret_cast<qv_u4>(down);
+            *x0 = qv_from_bits((before1 & u) | (at0 & z) | (after1 & d));
+            *x1 = qv_from_bits((before2 & u) | (before1 & z) | (at0 & d));
+            return;
+        }
+        qv_i4 n = qv_i4{first, first + 1, first + 2, first + 3} - whole;
+        n += (n < 0) & len;
+        qv_i4 n1 = n - 1;
+        n1 += (n1 < 0) & len;
+        *x0 = qv_f4{ring[n[0]], ring[n[1]], ring[n[2]], ring[n[3]]};
+        *x1 = qv_f4{ring[n1[0]], ring[n1[1]], ring[n1[2]], ring[n1[3]]};
+    }
+
+    // Splits, ring writes (v = x), reads and output of the group at `at`.
+    [[gnu::always_inline]] void emit(std::size_t at, qv_f4 v)
+    {
+        const qv_f4 s = v * fs;
+        const float near_end = static_cast<float>(length - 4);
+        qv_f4 in;
+        __builtin_memcpy(&in, x + at, sizeof in);
+        // One range test: every whole below length - 4 (no read meets a
+        // cell this group writes ahead of it) and no write past the ring's end.
+        if (qv_any(~(s < near_end)) || w + 4 >= length) [[unlikely]] {
+            emit_one_by_one(at, v);
+            return;
+        }
+        const qv_f4 t = qv_from_bits(qv_bits(s) & reinterpret_cast<qv_u4>(s > 0.0f));  // +0 where s <= 0
+        const qv_i4 whole = __builtin_convertvector(t, qv_i4);
+        const qv_f4 fraction = t - __builtin_convertvector(whole, qv_f4);
+        __builtin_memcpy(ring + w + 1, &in, sizeof in);
+        qv_f4 x0, x1;
+        read_cells(static_cast<std::int32_t>(w) + 1, whole, &x0, &x1);
+        const qv_f4 r = x0 + fraction * (x1 - x0);
+        const qv_f4 out = (r * ff) + (blend * in);
+        __builtin_memcpy(y + at, &out, sizeof out);
+        w += 4;
+        ff_whole = static_cast<std::size_t>(whole[3]);
+        ff_fraction = fraction[3];
+    }
+
+    void emit_one_by_one(std::size_t at, qv_f4 v)
+    {
+        for (int k = 0; k < 4; ++k) {
+            const float xk = x[at + k];
+            split_delay(v[k] * fs, 0.0f, length, &ff_whole, &ff_fraction);
+            w = qv_delay_line_next(w, length);
+            ring[w] = xk;
+            const float r2 = qv_delay_line_read_at(ring, length, w, ff_whole, ff_fraction);
+            y[at + k] = qv_comb_output(r2, ff, blend, xk);
+        }
+    }
+
+    // All groups of the block, in the three stages; returns the samples done.
+    std::size_t run(std::size_t n)
+    {
+        const std::size_t groups = n / 4;
+        qv_f4 next = targets();
+        qv_f4 previous = smooth(next);
+        if (groups > 1) next = targets();
+        for (std::size_t g = 1; g < groups; ++g) {
+            const qv_f4 current = next;
+            if (g + 1 < groups) next = targets();
+            const qv_f4 v = smooth(current);
+            emit(4 * (g - 1), previous);
+            previous = v;
+        }
+        emit(4 * (groups - 1), previous);
+        return 4 * groups;
+    }
+};
+
+// Whether every smoothing step of the block may be taken, the equality
+// compare left out: when the delay in effect equals its target, the step
+// lands on the target's bits and the split gives what it gave before, as
+// long as no value is -0 or infinite and the coefficients are what a sample
+// rate gives. Rings too short for groups, or too long for exact counts in
+// floats and 32-bit lanes, go one sample at a time.
+bool groups_apply(const plugin* p)
+{
+    const qv_comb* c = &p->comb;
+    const float big = 1.2676506e30f;  // 2^100: sums of these stay finite
+    const auto fine = [&](float v) { return qv_abs(v) < big && qv_bits(v) != qv_sign_mask; };
+    return fine(p->centre_delay) && qv_abs(p->mod_depth) < big && fine(c->ff_delay_value) &&
+           c->delay_smoother.coeff >= 0.0f && c->delay_smoother.coeff < 1.0f && c->delay_smoother.snap_sq >= 0.0f &&
+           c->delay_line.length >= 8 && c->delay_line.length <= (std::size_t{1} << 24);
+}
+
+void run_grouped_block(plugin* p, const float* x, float* y, std::size_t n, const block_setup& g)
+{
+    qv_comb* c = &p->comb;
+    group_loop l{x,
+                 y,
+                 c->delay_line.buffer,
+                 c->delay_line.length,
+                 c->delay_line.write_index,
+                 g.step,
+                 p->mod_depth,
+                 p->centre_delay,
+                 c->delay_smoother.coeff,
+                 c->delay_smoother.snap_sq,
+                 c->sample_rate,
+                 g.ff,
+                 g.blend,
+                 p->lfo.phase,
+                 c->ff_delay_value,
+                 c->ff_whole,
+                 c->ff_fraction,
+                 c->ff_delay_target};
+    const std::size_t done = l.run(n);
+    p->lfo.phase = l.phase;
+    c->ff_delay_target = l.last_target;
+    c->ff_delay_value = l.ff_value;
+    c->ff_whole = l.ff_whole;
+    c->ff_fraction = l.ff_fraction;
+    c->delay_line.write_index = l.w;
+    if (done < n) run_steady_block<false, false, true>(p, x + done, y + done, n - done, g);
+}
+
+// Blocks of one to three samples of a quiet record with a clean ring: the
+// samples one by one, straight from the record and back, with nothing set up.
+void run_few(plugin* p, const float* x, float* y, std::size_t n)
+{
+    qv_comb* c = &p->comb;
+    qv_delay_line* l = &c->delay_line;
+    const float step = qv_phase_ramp_effective_inc(p->lfo.inc_value);
+    float phase = p->lfo.phase;
+    float ff_target = c->ff_delay_target;
+    float ff_value = c->ff_delay_value;
+    std::size_t w = l->write_index;
+    for (std::size_t k = 0; k < n; ++k) {
+        phase = advance_phase(phase, step);
+        ff_target = (qv_sin_turns_folded(phase) * p->mod_depth) + p->centre_delay;
+        if (!(ff_value == ff_target)) {
+            ff_value = snap_step(c->delay_smoother.coeff, c->delay_smoother.snap_sq, ff_value, ff_target);
+            split_delay(ff_value * c->sample_rate, 0.0f, l->length, &c->ff_whole, &c->ff_fraction);
+        }
+        const float v = x[k];
+        w = qv_delay_line_next(w, l->length);
+        l->buffer[w] = v;
+        const float r2 = qv_delay_line_read_at(l->buffer, l->length, w, c->ff_whole, c->ff_fraction);
+        y[k] = qv_comb_output(r2, c->ff_gain.value, c->blend_gain.value, v);
+    }
+    p->lfo.phase = phase;
+    c->ff_delay_target = ff_target;
+    c->ff_delay_value = ff_value;
+    l->write_index = w;
+}
+
+// The smoothers as a steady block leaves them: what the last one found.
+void recall_setup(const plugin* p, block_setup* g)
+{
+    g->inc = p->lfo.inc_value;
+    g->step = qv_phase_ramp_effective_inc(g->inc);
+    g->blend = p->comb.blend_gain.value;
+    g->ff = p->comb.ff_gain.value;
+    g->fb = p->comb.fb_gain.value;
+}
+
 }  // namespace
 
-void plugin_process(plugin* p, const float* const* inputs, float* const* outputs, std::size_t n)
+void QV_BLOCK_LOOP(plugin* p, const float* const* inputs, float* const* outputs, std::size_t n)
 {
+    // A quiet record has nothing for the control-rate updates to take up.
+    if (n - 1 < 3 && p->memo.steady == plugin_memo_quiet && p->memo.clean_cells >= p->comb.delay_line.length &&
+        all_pass_feedback_unchanged(inputs[0], n)) {
+        run_few(p, inputs[0], outputs[0], n);
+        return;
+    }
     qv_phase_ramp_update_coeffs_ctrl(&p->lfo);
     qv_comb_update_coeffs_ctrl(&p->comb);
     if (n == 0) return;
     block_setup g;
-    if (!block_is_steady(p, &g)) {
+    if (p->memo.steady != 0u) {
+        recall_setup(p, &g);
+    } else if (block_is_steady(p, &g)) {
+        // Every step of the block leaves these where the first puts them.
+        p->lfo.inc_value = g.inc;
+        p->comb.blend_gain.value = g.blend;
+        p->comb.ff_gain.value = g.ff;
+        p->comb.fb_gain.value = g.fb;
+        p->memo.steady = plugin_memo_steady;
+    } else {
         plugin_process_by_steps(p, inputs, outputs, n);  // its control-rate updates find nothing left to do
+        p->memo.clean_cells = 0;
         return;
     }
     const float* x = inputs[0];
     float* y = outputs[0];
     qv_comb* c = &p->comb;
+    const std::size_t length = c->delay_line.length;
     if (!(c->fb_delay_value == c->fb_delay_target) && !fb_delay_frozen(c)) {
         run_steady_block<true, true, false>(p, x, y, n, g);
+        p->memo.clean_cells = 0;
         return;
     }
-    const std::size_t length = c->delay_line.length;
-    const std::size_t fb_first =
-        qv_delay_line_before(qv_delay_line_back(c->delay_line.write_index, c->fb_whole, length), length);
-    const bool silent = feedback_is_silent(g.fb, x, n, c->delay_line.buffer, fb_first, length);
-    if (n >= 4) {
-        if (silent)
-            run_steady_block<false, true, true>(p, x, y, n, g);
-        else
+    if (qv_bits(g.fb) == 0u) p->memo.steady = plugin_memo_quiet;
+    if (!feedback_is_silent(g.fb, x, n, c->delay_line.buffer, c->delay_line.write_index, c->fb_whole, length,
+                            p->memo.clean_cells)) {
+        if (n >= 4)
             run_steady_block<false, true, false>(p, x, y, n, g);
-    } else {
-        if (silent)
-            run_steady_block<false, false, true>(p, x, y, n, g);
         else
             run_steady_block<false, false, false>(p, x, y, n, g);
+        p->memo.clean_cells = 0;
+        return;
     }
+    if (n < 4)
+        run_steady_block<false, false, true>(p, x, y, n, g);
+    else if (groups_apply(p))
+        run_grouped_block(p, x, y, n, g);
+    else
+        run_steady_block<false, true, true>(p, x, y, n, g);
+    const std::size_t clean = p->memo.clean_cells + n;
+    p->memo.clean_cells = clean < length ? clean : length;
 }

@@ -9,6 +9,7 @@
 #include "dsp/qv_delay_line.h"
 #include "dsp/qv_math.h"
 #include "dsp/qv_smoother.h"
+#include "dsp/qv_isa.h"
 
 struct qv_smoothed_gain {
     qv_smoother_coeffs smoother;
@@ -32,6 +33,8 @@ struct qv_comb {
     float ff_delay_target;              // seconds, as set
     float fb_delay_target;              // seconds, as set
 };
+
+QV_ISA_BEGIN
 
 inline constexpr float qv_comb_time_constant = 0.05f;
 inline constexpr float qv_comb_delay_snap = 1e-6f;  // 0x358637BD
@@ -174,3 +177,5 @@ inline float qv_comb_step(qv_comb* c, float x)
     const float r2 = qv_delay_line_read(&c->delay_line, c->ff_whole, c->ff_fraction);
     return qv_comb_output(r2, c->ff_gain.value, c->blend_gain.value, v);
 }
+
+QV_ISA_END

@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "dsp/qv_math.h"
+#include "dsp/qv_isa.h"
 
 static_assert(sizeof(std::size_t) == 8, "counts are 64-bit on every target");
 
@@ -15,6 +16,8 @@ struct qv_delay_line {
     float* buffer;            // owner's block of `length` floats
     std::size_t write_index;  // cell of the newest sample
 };
+
+QV_ISA_BEGIN
 
 // Largest cell count asked for: length * 4 stays far from wrapping, and a
 // block of that size is never granted, so the owner does not process.
@@ -85,3 +88,5 @@ inline float qv_delay_line_read(const qv_delay_line* l, std::size_t whole, float
 {
     return qv_delay_line_read_at(l->buffer, l->length, l->write_index, whole, fraction);
 }
+
+QV_ISA_END

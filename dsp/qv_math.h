@@ -3,14 +3,18 @@
 // pattern. The engine's sound is defined by these, not by the exact functions.
 #pragma once
 
-#include <bit>
 #include <cstdint>
 #include <limits>
 
 #include "dsp/qv_lanes.h"
+#include "dsp/qv_isa.h"
 
-inline std::uint32_t qv_bits(float x) { return std::bit_cast<std::uint32_t>(x); }
-inline float qv_from_bits(std::uint32_t b) { return std::bit_cast<float>(b); }
+QV_ISA_BEGIN
+
+// The compiler's own bit cast: std::bit_cast is a function template that an
+// unoptimised build leaves out of line, shared by name between the copies.
+inline std::uint32_t qv_bits(float x) { return __builtin_bit_cast(std::uint32_t, x); }
+inline float qv_from_bits(std::uint32_t b) { return __builtin_bit_cast(float, b); }
 
 inline constexpr std::uint32_t qv_sign_mask = 0x80000000u;
 inline constexpr std::uint32_t qv_exponent_mask = 0x7F800000u;
@@ -53,6 +57,8 @@ inline float qv_exp2_approx(float x)
     if (qv_sign_set(x)) i -= 1;  // a negative whole x keeps a fraction of 1
     const float f = x - static_cast<float>(i);
     const float p = qv_from_bits(static_cast<std::uint32_t>(i + 127) << 23);
+    // Given by their bits on purpose, so no decimal reading can round them
+    // another way: 0.07944154, 0.22741129 and 0.6931472 (ln 2).
     const float q = ((qv_from_bits(0x3DA2B23Fu) * f + qv_from_bits(0x3E68DE81u)) * f) + qv_from_bits(0x3F317218u);
     return ((f * p) * q) + p;
 }
@@ -101,6 +107,8 @@ inline F qv_sin_opposite_sign(F h)
 template <class F>
 inline F qv_sin_turns_folded(F f)
 {
+    // By their bits on purpose, as above: pi/2 = 1.5707964, and the cubic's
+    // -0.05738534 and 0.11073982.
     const float half_pi = qv_from_bits(0x3FC90FDBu);
     const F h = (f + f) - 1.0f;
     const F a = qv_abs(h);
@@ -112,3 +120,5 @@ inline F qv_sin_turns_folded(F f)
 
 // Approximate sin(2*pi*x) for a phase x in turns, within about 0.0108.
 inline float qv_sin_turns_approx(float x) { return qv_sin_turns_folded(x - qv_floor_exact(x)); }
+
+QV_ISA_END

@@ -3,6 +3,7 @@
 
 #include "dsp/qv_math.h"
 #include "dsp/qv_smoother.h"
+#include "dsp/qv_isa.h"
 
 struct qv_phase_ramp {
     qv_smoother_coeffs inc_smoother;  // left at infinite cutoff: the increment is not smoothed
@@ -13,6 +14,8 @@ struct qv_phase_ramp {
     float frequency_used;             // frequency inc_target was computed from
     float phase;                      // turns, in [0, 1)
 };
+
+QV_ISA_BEGIN
 
 // Increments below this magnitude freeze the phase.
 inline constexpr float qv_phase_ramp_min_inc = 6e-8f;  // 0x3380D959
@@ -66,3 +69,5 @@ inline float qv_phase_ramp_step(qv_phase_ramp* o)
     o->phase = qv_phase_ramp_advance(o->phase, qv_phase_ramp_effective_inc(o->inc_value));
     return o->phase;
 }
+
+QV_ISA_END

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "dsp/qv_math.h"
+#include "dsp/qv_isa.h"
 
 // Marks of `changed`: which derived value the next control-rate update recomputes.
 inline constexpr std::uint32_t qv_smoother_cutoff_mark = 1u;
@@ -19,6 +20,8 @@ struct qv_smoother_coeffs {
     float snap_threshold;   // distance within which the snapping step lands on the target
     std::uint32_t changed;  // qv_smoother_*_mark bits
 };
+
+QV_ISA_BEGIN
 
 inline constexpr float qv_inv_2pi = 0.15915494f;  // 0x3E22F983
 
@@ -78,3 +81,5 @@ inline float qv_smoother_step_snap(const qv_smoother_coeffs* c, float state, flo
     if (d * d <= c->snap_sq) y = target;
     return y;
 }
+
+QV_ISA_END

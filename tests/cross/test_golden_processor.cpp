@@ -91,10 +91,24 @@ RenderCase rateSweep()
     return c;
 }
 
+// The test build of the bundle that runs the AVX2 copy whatever the
+// processor (QV_TEST_NEEDS_AVX2 set) cannot run on one without it.
+bool bundleRunsHere()
+{
+    const char* needs = std::getenv("QV_TEST_NEEDS_AVX2");
+    if (needs == nullptr || *needs == '\0') return true;
+#if defined(__x86_64__) || defined(__i386__)
+    return __builtin_cpu_supports("avx2");
+#else
+    return false;
+#endif
+}
+
 }  // namespace
 
 TEST(GoldenProcessor, EveryCaseBitForBitAtEveryX87Precision)
 {
+    if (!bundleRunsHere()) GTEST_SKIP() << "the bundle runs AVX2 code; this processor has none";
     ASSERT_FALSE(goldenProcessorCases().empty());
 #if QV_HAS_X87
     std::printf("x87 control word at start: 0x%03X\n", x87ControlWord());
@@ -114,6 +128,7 @@ TEST(GoldenProcessor, EveryCaseBitForBitAtEveryX87Precision)
 
 TEST(GoldenProcessor, RateSweepGivesTheSameAudioAtEveryX87Precision)
 {
+    if (!bundleRunsHere()) GTEST_SKIP() << "the bundle runs AVX2 code; this processor has none";
     const RenderCase sweep = rateSweep();
     const std::vector<float> input = noise(static_cast<std::size_t>(sweep.samples));
     const std::vector<float> asFound = renderWith(kPrecisions[0], sweep, input);

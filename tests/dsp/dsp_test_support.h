@@ -14,6 +14,8 @@
 
 #include "dsp/plugin.h"
 #include "dsp/fp_mode_guard.h"
+#include "dsp/plugin_copies.h"
+#include "dsp/plugin_steps.h"
 #include "tests/support/bit_text.h"
 
 inline std::uint32_t bits_of(float x) { return std::bit_cast<std::uint32_t>(x); }
@@ -74,3 +76,33 @@ struct running_engine {
         return out;
     }
 };
+
+// The ways to run a block: each copy of the block loop this build has, and
+// the step-by-step path. A copy this processor cannot run is marked so.
+struct engine_path {
+    const char* name;
+    plugin_process_fn process;
+    bool runs_here;
+};
+
+inline std::vector<engine_path> block_loop_copies()
+{
+    std::vector<engine_path> copies{{"baseline", &plugin_process_baseline, true}};
+#if defined(QV_ENGINE_AVX2_COPY)
+    copies.push_back({"avx2", &plugin_process_avx2, plugin_cpu_runs_avx2()});
+#endif
+    return copies;
+}
+
+inline std::vector<engine_path> engine_paths()
+{
+    std::vector<engine_path> paths = block_loop_copies();
+    paths.push_back({"steps", &plugin_process_by_steps, true});
+    return paths;
+}
+
+inline void PrintTo(const engine_path& e, std::ostream* os) { *os << e.name; }
+
+// Skips the test when the processor cannot run this copy.
+#define SKIP_UNLESS_RUNS_HERE(path) \
+    if (!(path).runs_here) GTEST_SKIP() << (path).name << " copy: this processor cannot run it"

@@ -1,13 +1,12 @@
-// The block loop of plugin_process against plugin_process_by_steps, the
-// module operations one call per step: millions of samples with random block
-// sizes, parameter changes, resets and sample rates, compared bit for bit in
-// the output and in every state member after every block.
+// Each copy of the block loop against plugin_process_by_steps, the module
+// operations one call per step: millions of samples with random block sizes,
+// parameter changes, resets and sample rates, compared bit for bit in the
+// output and in every state member after every block.
 #include <algorithm>
 #include <cmath>
 #include <random>
 
 #include "dsp/plugin.h"
-#include "dsp/plugin_steps.h"
 #include "dsp_test_support.h"
 
 namespace {
@@ -42,9 +41,52 @@ testing::AssertionResult same_gain(const qv_smoothed_gain& a, const qv_smoothed_
     return testing::AssertionSuccess();
 }
 
+// What the block loop's memo claims of the record it processes holds: a
+// steady record has settled gains and increment, a quiet one a resting
+// feedback delay at gain +0, and the clean cells are below 2^126.
+testing::AssertionResult memo_holds(const plugin& p)
+{
+    const plugin_loop_memo& m = p.memo;
+    if (m.steady != 0u) {
+        const auto settled = [](const qv_smoothed_gain& g) {
+            return bits_of(qv_smoother_step(&g.smoother, g.value, g.target)) == bits_of(g.value);
+        };
+        if (!settled(p.comb.blend_gain) || !settled(p.comb.ff_gain) || !settled(p.comb.fb_gain) ||
+            bits_of(qv_smoother_step(&p.lfo.inc_smoother, p.lfo.inc_value, p.lfo.inc_target)) !=
+                bits_of(p.lfo.inc_value))
+            return testing::AssertionFailure() << "memo: steady, but a smoother still moves";
+    }
+    if (m.steady == plugin_memo_quiet) {
+        const qv_comb& c = p.comb;
+        const bool rests = c.fb_delay_value == c.fb_delay_target ||
+                           bits_of(qv_smoother_step_snap(&c.delay_smoother, c.fb_delay_value, c.fb_delay_target)) ==
+                               bits_of(c.fb_delay_value);
+        if (!rests || bits_of(c.fb_gain.value) != 0u)
+            return testing::AssertionFailure() << "memo: quiet, but the feedback moves or has a gain";
+    }
+    const qv_delay_line& l = p.comb.delay_line;
+    if (m.clean_cells > l.length) return testing::AssertionFailure() << "memo: more clean cells than the ring has";
+    for (std::size_t age = 0; age < m.clean_cells; ++age) {
+        const std::size_t cell = (l.write_index + l.length - age) % l.length;
+        if (((bits_of(l.buffer[cell]) >> 23) & 0xFFu) > 252u)
+            return testing::AssertionFailure()
+                   << "memo: cell " << cell << " counted clean, holds " << hexBits(bits_of(l.buffer[cell]));
+    }
+    return testing::AssertionSuccess();
+}
+
+// A member added to the engine's records must join the list below: the sizes
+// of the records as the list knows them.
+static_assert(sizeof(qv_smoother_coeffs) == 24 && sizeof(qv_smoothed_gain) == 32);
+static_assert(sizeof(qv_phase_ramp) == 48 && sizeof(qv_delay_line) == 40 && sizeof(qv_comb) == 216);
+static_assert(sizeof(plugin_loop_memo) == 16 && sizeof(plugin) == 296);
+
 // Every member of the record, and the ring's cells in place of its pointer.
+// The memo belongs to the block loop alone: the step-by-step path leaves it
+// as it is, so it is checked on the fast record for what it claims.
 testing::AssertionResult same_state(const plugin& a, const plugin& b)
 {
+    if (auto r = memo_holds(a); !r) return r;
     if (auto r = same_coeffs(a.lfo.inc_smoother, b.lfo.inc_smoother); !r) return r << " (inc_smoother)";
     RETURN_UNLESS_SAME_FLOAT(lfo.inc_value);
     RETURN_UNLESS_SAME_FLOAT(lfo.period);
@@ -120,13 +162,17 @@ private:
     std::mt19937 rng_;
 };
 
-// Two engines fed the same calls: one processes with the block loop, the
-// other step by step.
+// Two engines fed the same calls: one processes with a copy of the block
+// loop, the other step by step.
 struct engine_pair {
     running_engine fast;
     running_engine steps;
+    plugin_process_fn fast_process;
 
-    engine_pair(float fs, float rate, float amount) : fast(fs, rate, amount), steps(fs, rate, amount) {}
+    engine_pair(plugin_process_fn loop, float fs, float rate, float amount)
+        : fast(fs, rate, amount), steps(fs, rate, amount), fast_process(loop)
+    {
+    }
 
     void set_parameter(std::size_t index, float value)
     {
@@ -153,7 +199,7 @@ struct engine_pair {
         const float* x = in.data();
         float* yf = out_fast.data();
         float* ys = out_steps.data();
-        plugin_process(&fast.p, &x, &yf, n);
+        fast_process(&fast.p, &x, &yf, n);
         plugin_process_by_steps(&steps.p, &x, &ys, n);
         for (std::size_t i = 0; i < n; ++i)
             if (!same_bits(out_fast[i], out_steps[i]))
@@ -170,7 +216,13 @@ private:
 // go: huge neighbours of opposite sign left at the end of one block (their
 // interpolation overflows into the next), -0 and denormals at the start of a
 // block, at Amount 0 where the feedback reads the newest cells.
-TEST(EngineEquivalence, FeedbackEdgeCasesAtBlockEdges)
+class EngineEquivalence : public testing::TestWithParam<engine_path> {
+protected:
+    void SetUp() override { SKIP_UNLESS_RUNS_HERE(GetParam()); }
+    plugin_process_fn loop() const { return GetParam().process; }
+};
+
+TEST_P(EngineEquivalence, FeedbackEdgeCasesAtBlockEdges)
 {
     const std::vector<std::vector<float>> blocks_of_cases[] = {
         {{0.5f, 3e38f, -3e38f}, {1.0f, 0.25f}},
@@ -181,17 +233,8 @@ TEST(EngineEquivalence, FeedbackEdgeCasesAtBlockEdges)
     for (bool ftz : {false, true}) {
         ftz_daz_scope mode(ftz);
         for (const auto& blocks : blocks_of_cases) {
-            engine_pair e(48000.0f, 3.0f, 0.0f);
-            for (const std::vector<float>& in : blocks) {
-                std::vector<float> yf(in.size()), ys(in.size());
-                const float* x = in.data();
-                float* pf = yf.data();
-                float* ps = ys.data();
-                plugin_process(&e.fast.p, &x, &pf, in.size());
-                plugin_process_by_steps(&e.steps.p, &x, &ps, in.size());
-                for (std::size_t i = 0; i < in.size(); ++i) ASSERT_BITS(yf[i], bits_of(ys[i])) << "sample " << i;
-                ASSERT_TRUE(same_state(e.fast.p, e.steps.p));
-            }
+            engine_pair e(loop(), 48000.0f, 3.0f, 0.0f);
+            for (const std::vector<float>& in : blocks) ASSERT_TRUE(e.process(in));
         }
     }
 }
@@ -200,10 +243,10 @@ TEST(EngineEquivalence, FeedbackEdgeCasesAtBlockEdges)
 // ring's end within the block and meets, at the ring's start, a huge pair of
 // opposite sign written a ring length earlier: their interpolation
 // overflows, so the feedback term is not silent there.
-TEST(EngineEquivalence, FeedbackReadWrappingOntoHugeCellsAtTheRingStart)
+TEST_P(EngineEquivalence, FeedbackReadWrappingOntoHugeCellsAtTheRingStart)
 {
     ftz_daz_scope mode;
-    engine_pair e(48000.0f, 3.0f, 2.0f);
+    engine_pair e(loop(), 48000.0f, 3.0f, 2.0f);
     const std::size_t length = e.fast.p.comb.delay_line.length;
     const std::size_t behind = e.fast.p.comb.fb_whole;
     ASSERT_GT(behind, 4u);
@@ -229,7 +272,7 @@ bool glide_frozen(const plugin& p)
 // Parameter changes after the reset, at high sample rates and slow rates,
 // run long enough for the feedback delay's glide to freeze a hair short of
 // its target; then a second change glides on from the frozen value.
-TEST(EngineEquivalence, GlideFrozenShortOfItsTarget)
+TEST_P(EngineEquivalence, GlideFrozenShortOfItsTarget)
 {
     struct change {
         float fs, rate, amount, second_amount;
@@ -243,7 +286,7 @@ TEST(EngineEquivalence, GlideFrozenShortOfItsTarget)
         SCOPED_TRACE(testing::Message() << k.fs << " Hz, Rate " << k.rate << ", Amount " << k.amount);
         random_session r(seed++);
         ftz_daz_scope mode;
-        engine_pair e(k.fs, 3.0f, 0.0f);
+        engine_pair e(loop(), k.fs, 3.0f, 0.0f);
         std::vector<float> in;
         const auto run_for = [&](float seconds) {
             for (std::size_t done = 0, total = static_cast<std::size_t>(seconds * k.fs); done < total;) {
@@ -263,7 +306,32 @@ TEST(EngineEquivalence, GlideFrozenShortOfItsTarget)
     }
 }
 
-TEST(EngineEquivalence, BlockLoopMatchesStepByStep)
+// Delays that reach the ring's end: an Amount above its range swings the
+// delay past the 0.04 s the ring holds, so reads meet the newest and the
+// oldest cells and the guard holds the count at the ring's length; at
+// 192 kHz every smoothing step snaps, at 96 kHz some do.
+TEST_P(EngineEquivalence, DelaysReachingTheRingsEnd)
+{
+    struct run {
+        float fs, rate, amount;
+    };
+    const run runs[] = {
+        {48000.0f, 1.0f, 2.2f}, {44100.0f, 1.0f, 2.5f}, {96000.0f, 1.0f, 2.2f}, {192000.0f, 1.5f, 2.0f}};
+    random_session r(99);
+    for (const run& k : runs) {
+        SCOPED_TRACE(testing::Message() << k.fs << " Hz, Rate " << k.rate << ", Amount " << k.amount);
+        ftz_daz_scope mode;
+        engine_pair e(loop(), k.fs, k.rate, k.amount);
+        std::vector<float> in;
+        for (std::size_t done = 0; done < static_cast<std::size_t>(1.5f * k.fs); done += in.size()) {
+            in.resize(r.block_size());
+            for (float& x : in) x = r.uniform(-1.0f, 1.0f);
+            ASSERT_TRUE(e.process(in)) << "in the block from sample " << done;
+        }
+    }
+}
+
+TEST_P(EngineEquivalence, BlockLoopMatchesStepByStep)
 {
     constexpr std::size_t total = 3'000'000;
     std::size_t done = 0;
@@ -271,7 +339,7 @@ TEST(EngineEquivalence, BlockLoopMatchesStepByStep)
     for (std::uint32_t seed = 1; done < total; ++seed) {
         random_session r(seed);
         const bool ftz = r.chance(0.8);
-        engine_pair e(r.sample_rate(), r.rate(), r.amount());
+        engine_pair e(loop(), r.sample_rate(), r.rate(), r.amount());
         ftz_daz_scope mode(ftz);
         std::vector<float> in;
         for (std::size_t session_end = done + 200'000; done < session_end && done < total; ++blocks) {
@@ -286,6 +354,20 @@ TEST(EngineEquivalence, BlockLoopMatchesStepByStep)
             done += in.size();
         }
     }
+}
+
+INSTANTIATE_TEST_SUITE_P(Copies, EngineEquivalence, testing::ValuesIn(block_loop_copies()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The module runs the AVX2 copy where the processor has it, else the
+// baseline; a build without the AVX2 copy always runs the baseline.
+TEST(EngineCopies, ChosenAtLoadByTheProcessor)
+{
+#if defined(QV_ENGINE_AVX2_COPY)
+    EXPECT_EQ(plugin_process_chosen(), plugin_cpu_runs_avx2() ? &plugin_process_avx2 : &plugin_process_baseline);
+#else
+    EXPECT_EQ(plugin_process_chosen(), &plugin_process_baseline);
+#endif
 }
 
 }  // namespace

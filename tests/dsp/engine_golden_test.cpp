@@ -1,10 +1,9 @@
 // Golden vectors computed outside this project: every engine-level case of
-// tests/data/golden replays bit for bit, through the block loop and through
-// the step-by-step path.
+// tests/data/golden replays bit for bit, through each copy of the block loop
+// and through the step-by-step path.
 #include <cmath>
 
 #include "dsp/plugin.h"
-#include "dsp/plugin_steps.h"
 #include "dsp_test_support.h"
 #include "tests/support/float_files.h"
 
@@ -41,9 +40,7 @@ const golden_case cases[] = {
      {{10, 0, 10.0f}, {20, 1, 0.5f}, {30, 0, 1.0f}, {30, 1, 2.0f}, {40, 1, 0.0f}, {44, 0, 4.25f}, {44, 1, 1.75f}}},
 };
 
-using process_fn = void (*)(plugin*, const float* const*, float* const*, std::size_t);
-
-std::vector<float> replay(const golden_case& c, const std::vector<float>& in, process_fn process)
+std::vector<float> replay(const golden_case& c, const std::vector<float>& in, plugin_process_fn process)
 {
     running_engine e(c.fs, c.rate, c.amount);
     std::vector<float> out(in.size());
@@ -70,8 +67,9 @@ TEST_P(EngineGolden, ReplaysBitForBit)
     const std::vector<float> expected = qvtest::readFloats(dir + "/expected/" + c.name + ".f32");
     ASSERT_EQ(in.size(), expected.size());
     ASSERT_FALSE(in.empty());
-    for (process_fn process : {&plugin_process, &plugin_process_by_steps}) {
-        const std::vector<float> out = replay(c, in, process);
+    for (const engine_path& path : engine_paths()) {
+        if (!path.runs_here) continue;
+        const std::vector<float> out = replay(c, in, path.process);
         std::size_t differing = 0;
         for (std::size_t i = 0; i < out.size(); ++i) {
             const bool same = std::isnan(expected[i]) ? std::isnan(out[i]) : bits_of(out[i]) == bits_of(expected[i]);
@@ -79,7 +77,7 @@ TEST_P(EngineGolden, ReplaysBitForBit)
                 ADD_FAILURE() << "first difference at sample " << i << ": " << hexBits(bits_of(out[i])) << ", expected "
                               << hexBits(bits_of(expected[i]));
         }
-        EXPECT_EQ(differing, 0u) << (process == &plugin_process ? "block loop" : "step by step");
+        EXPECT_EQ(differing, 0u) << path.name;
     }
 }
 

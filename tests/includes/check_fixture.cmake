@@ -6,6 +6,7 @@ cmake_minimum_required(VERSION 3.25)
 set(expected
   "plugins/: no include rules for this folder (add them to check_includes.cmake)"
   "dsp/engine.cpp: params/parameters.h: dsp/ may include only dsp"
+  "dsp/scheduler.cpp: <sched.h>: dsp/ may include only standard C and C++ headers"
   "params/value_text.cpp: \"missing.h\": name the folder, as in \"params/missing.h\""
   "processor/component.cpp: module/identifiers.h: processor/ may include only processor, state, params, dsp, abi"
   "processor/component.cpp: controller/controller_create.h: processor/ may include only processor, state, params, dsp, abi"
