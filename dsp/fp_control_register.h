@@ -8,13 +8,19 @@
 #include <cstdint>
 
 #if defined(__x86_64__) || defined(__i386__)
-#include <xmmintrin.h>
 
 using FpControlWord = std::uint32_t;
 inline constexpr FpControlWord kFpFlushMask = 0x8040u;  // FTZ (bit 15) | DAZ (bit 6)
 
-inline FpControlWord fpControlRead() { return _mm_getcsr(); }
-inline void fpControlWrite(FpControlWord word) { _mm_setcsr(word); }
+// stmxcsr and ldmxcsr directly, as the intrinsics header would, so dsp/
+// needs no header beyond the standard ones.
+inline FpControlWord fpControlRead()
+{
+    FpControlWord word;
+    __asm__ volatile("stmxcsr %0" : "=m"(word) : : "memory");
+    return word;
+}
+inline void fpControlWrite(FpControlWord word) { __asm__ volatile("ldmxcsr %0" : : "m"(word) : "memory"); }
 
 #elif defined(__aarch64__)
 
